@@ -1,0 +1,15 @@
+# Browser link settings for the game executable: WebGL 2 (GL ES 3.0), OpenAL, exceptions for the
+# error boundary, a growing heap, and one preloaded package with the data assets, the generated art
+# and sounds, and the bundled CJK font. The page (tools/web/index.html) is our own, so only the .js
+# is emitted.
+set(BREADFRONT_WEB_GENERATED "" CACHE PATH "Native build tree holding the generated art and sounds")
+set(BREADFRONT_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH "CJK font bundled into the page")
+set_target_properties(breadfront PROPERTIES SUFFIX ".js")
+target_link_options(breadfront PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sSTACK_SIZE=1048576
+  -sEXPORTED_RUNTIME_METHODS=['callMain']
+  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+  --preload-file ${BREADFRONT_WEB_FONT}@/fonts/wqy-microhei.ttc)
+if(BREADFRONT_WEB_GENERATED AND EXISTS ${BREADFRONT_WEB_GENERATED}/generated)
+  target_link_options(breadfront PRIVATE --preload-file ${BREADFRONT_WEB_GENERATED}/generated@/generated)
+endif()
