@@ -1,0 +1,49 @@
+#pragma once
+// A text in the world, drawn in the world pass like a sprite. The box is centred on the node for the
+// default centre/middle alignment; `size` is in world units.
+#include <string>
+#include <string_view>
+
+#include "core/Core.h"
+#include "text/Text.h"
+
+namespace Engine {
+
+class TextDrawable : public Component {
+    BF_COMPONENT(TextDrawable)
+public:
+    TextDrawable();
+    TextDrawable(const TextDrawable& o);
+    ~TextDrawable() override;
+
+    void SetText(std::string_view utf8) { if (_text != utf8) { _text = utf8; _dirty = true; } }
+    const std::string& GetText() const { return _text; }
+    TextStyle& Style() { _dirty = true; return _style; }
+    const TextStyle& Style() const { return _style; }
+    // Box in local units around the node's position; width 0 = no wrapping.
+    void SetBox(Vec2 size) { _box = size; _dirty = true; }
+    Vec2 Box() const { return _box; }
+    float alpha = 1;
+    int order = 0;
+    int Layer() const { return _layer; }
+    void SetLayer(int index) { _layer = index; }
+    void SetLayer(std::string_view name);
+    MaterialPtr material;   // null: default text material
+    uint64_t CreationOrder() const { return _creation; }
+
+    // The current layout (rebuilt when text, style, box or pixel scale changed).
+    const TextLayout& Layout(float pixelsPerUnit) const;
+    void Emit(DrawList& out, float pixelsPerUnit) const;
+
+private:
+    std::string _text;
+    TextStyle _style;
+    Vec2 _box{0, 0};
+    int _layer;
+    uint64_t _creation;
+    mutable TextLayout _layout;
+    mutable bool _dirty = true;
+    mutable float _layoutPpu = -1;
+};
+
+}  // namespace Engine
