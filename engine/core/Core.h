@@ -24,7 +24,14 @@ struct PointerEvent;  // defined by the interface system
 // generation, so a handle kept across frames reads as empty afterwards instead of dangling.
 namespace Detail {
 Object* ResolveSlot(uint32_t slot, uint32_t generation);
-void NoteHandleCopy(void* handleAddress);  // remaps handles inside a template while it is cloned
+// Remaps handles inside a template while it is cloned: every handle copy-constructed while a clone
+// copies its components is recorded, then redirected into the copy if it pointed inside the
+// template. Outside a clone this is one predictable branch.
+extern bool cloneRecording;
+void RecordHandleCopy(void* handleAddress);
+inline void NoteHandleCopy(void* handleAddress) {
+    if (cloneRecording) RecordHandleCopy(handleAddress);
+}
 }  // namespace Detail
 
 template <class T>
@@ -73,6 +80,8 @@ private:
     friend class Node;
     friend class Component;
     friend struct CoreAccess;
+    friend struct CoreAccessImpl;
+    friend struct CloneBuilder;
     uint32_t _slot = 0;
     uint32_t _gen = 0;
     bool _destroyRequested = false;
@@ -125,11 +134,15 @@ public:
 private:
     friend class Node;
     friend struct CoreAccess;
+    friend struct CoreAccessImpl;
+    friend struct CloneBuilder;
     Node* _node = nullptr;
     bool _enabled = true;
     bool _started = false;
     bool _created = false;
     bool _activeCalled = false;     // OnActivate ran without a matching OnDeactivate
+    bool _startQueued = false;      // waiting in the start flush queue
+    bool _destroyHooksRan = false;  // OnDestroying already called
     uint64_t _updateOrder = 0;      // first-activation order, for stable Update order
 };
 
@@ -140,6 +153,10 @@ public:
 
     // Creation. Roots belong to the current scene unless made persistent.
     static Node* CreateRoot(std::string name);
+    // A template root lives outside every scene: it and everything below it are never active, never
+    // updated and run no hooks; Clone copies it into the live tree. Freed only by Destroy or reset.
+    static Node* CreateTemplateRoot(std::string name);
+    bool IsTemplate() const { return _isTemplate; }
     Node* CreateChild(std::string name);
 
     const std::string& Name() const { return _name; }
@@ -163,7 +180,7 @@ public:
     // Activation.
     void Activate(bool active);
     bool ActiveFlag() const { return _activeSelf; }
-    bool IsActive() const { return _activeInHierarchy; }
+    bool IsActive() const { return _activeInHierarchy && !_destroyRequested; }
     // Changes every time the node leaves the active hierarchy and when it is destroyed. Tweens and
     // routines linked to the node remember it and die when it changes.
     uint32_t LifeEpoch() const { return _lifeEpoch; }
@@ -201,6 +218,8 @@ public:
 
 private:
     friend struct CoreAccess;
+    friend struct CoreAccessImpl;
+    friend struct CloneBuilder;
     friend Handle<Node> Clone(const Node&, Node*, std::string);
     Node() = default;
     Component* AddComponent(std::unique_ptr<Component> c);
@@ -216,6 +235,7 @@ private:
     bool _persistent = false;
     bool _isTemplate = false;
     uint32_t _lifeEpoch = 0;
+    uint64_t _serial = 0;   // creation order, for scene teardown
     Vec3 _localPos{};
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
@@ -229,8 +249,12 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name = {});
 // frame's end OnDestroying (children first), then handles read as empty. Safe to call twice.
 void Destroy(Node* node);
 void Destroy(Component* component);
-// The current scene's roots first, then the persistent roots; depth-first by name.
+// The current scene's roots first, then the persistent roots; depth-first by name. Inactive nodes
+// are found too; nodes waiting for destruction are not.
 Node* FindNode(std::string_view name);
+// Roots of the current scene and the persistent roots, in their sibling order.
+const std::vector<Node*>& SceneRoots();
+const std::vector<Node*>& PersistentRoots();
 
 // A static handle to a service (the game's `Instance` pattern): reads as empty once destroyed.
 template <class T>

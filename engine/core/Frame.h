@@ -30,8 +30,17 @@ using PhaseFn = void (*)();
 void AddPhaseHook(Phase phase, PhaseFn fn);
 void RunPhase(Phase phase);   // used by the app loop
 // Scene teardown and program reset notify facilities so they can drop scene-owned state.
-void AddTeardownHook(PhaseFn fn);
-void RunTeardownHooks();
+// BeforeDestroy hooks run first (kill the scene's tweens, stop its routines: nodes are all still
+// alive); AfterFree hooks run once every scene node is gone (clear colliders, canvases, pointer
+// state, dangling registrations). Idempotent per (fn, stage), like phase hooks.
+enum class TeardownStage { BeforeDestroy, AfterFree };
+void AddTeardownHook(PhaseFn fn, TeardownStage stage = TeardownStage::AfterFree);
+void RunTeardownHooks(TeardownStage stage = TeardownStage::AfterFree);
+// Program reset (each test's harness, never during the game): drop every piece of state, scene
+// owned or persistent. Runs after the teardown hooks of both stages. Hooks stay registered across
+// resets, so a facility registers once per process.
+void AddResetHook(PhaseFn fn);
+void RunResetHooks();
 }  // namespace Frame
 
 }  // namespace Engine

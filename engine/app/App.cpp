@@ -1,0 +1,93 @@
+#include "app/App.h"
+
+#include <vector>
+
+#include "core/CoreInternal.h"
+#include "core/ErrorBoundary.h"
+#include "core/Frame.h"
+#include "log/Log.h"
+#include "time/Time.h"
+
+namespace Engine::App {
+namespace {
+struct AppState {
+    std::vector<std::function<void()>> startup;
+    size_t startupRun = 0;
+    bool exitRequested = false;
+    bool headless = false;
+    std::function<bool(const std::string&)> screenshot;
+};
+AppState& A() {
+    static AppState a;
+    return a;
+}
+}  // namespace
+
+void OnStartup(std::function<void()> fn) {
+    if (fn) A().startup.push_back(std::move(fn));
+}
+
+void StartUp() {
+    AppState& a = A();
+    while (a.startupRun < a.startup.size()) {
+        auto fn = a.startup[a.startupRun++];
+        GuardedCall(nullptr, "startup hook", fn);
+    }
+}
+
+void Frame(double realDt) {
+    using Engine::Frame::RunPhase;
+    Time::BeginFrame(realDt);
+    RunPhase(Phase::Platform);
+    RunPhase(Phase::Input);
+    CoreAccess::FlushStarts();
+    RunPhase(Phase::StartFlush);
+    RunPhase(Phase::Pointer);
+    CoreAccess::FlushStarts();
+    RunPhase(Phase::StartFlush2);
+    CoreAccess::RunUpdates();
+    RunPhase(Phase::Update);
+    RunPhase(Phase::Routines);
+    RunPhase(Phase::Tweens);
+    RunPhase(Phase::Skeletons);
+    RunPhase(Phase::Particles);
+    CoreAccess::RunPostUpdates();
+    RunPhase(Phase::PostUpdate);
+    RunPhase(Phase::Layout);
+    RunPhase(Phase::Render);
+    RunPhase(Phase::Audio);
+    // Deferred destroys first, so a scene activation and the preferences flush registered in this
+    // phase see the frame's destructions done; then once more for what they destroyed.
+    CoreAccess::ProcessDestroys();
+    RunPhase(Phase::EndOfFrame);
+    CoreAccess::ProcessDestroys();
+    if (!A().headless) RunPhase(Phase::Limiter);
+}
+
+void RequestExit() { A().exitRequested = true; }
+bool ExitRequested() { return A().exitRequested; }
+
+void SetScreenshotHandler(std::function<bool(const std::string&)> handler) { A().screenshot = std::move(handler); }
+bool TakeScreenshot(const std::string& path) {
+    if (!A().screenshot) {
+        Log::Error("Screenshot '{}': no renderer installed a screenshot handler", path);
+        return false;
+    }
+    return A().screenshot(path);
+}
+
+bool IsHeadless() { return A().headless; }
+void SetHeadless(bool headless) { A().headless = headless; }
+
+void ResetAll() {
+    using namespace Engine::Frame;
+    RunTeardownHooks(TeardownStage::BeforeDestroy);
+    CoreAccess::DestroyEverything();
+    RunTeardownHooks(TeardownStage::AfterFree);
+    RunResetHooks();
+    Time::Reset();
+    AppState& a = A();
+    a.startupRun = 0;
+    a.exitRequested = false;
+}
+}  // namespace Engine::App

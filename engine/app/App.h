@@ -1,0 +1,35 @@
+#pragma once
+// The application: program-start hooks, the per-frame function every loop calls (desktop, headless,
+// a browser's animation-frame callback later), exit requests and the screenshot hook.
+#include <functional>
+#include <string>
+
+namespace Engine::App {
+
+// Program-start hooks run once, in registration order, before the first scene (StartUp()).
+void OnStartup(std::function<void()> fn);
+// Runs the startup hooks not run yet. Called by the game's main and by tests that want them.
+void StartUp();
+
+// One frame: phases 1 to 15 of the frame order with this real frame time (clamped to 0.1 s), and
+// the hooks of phase 16 unless headless. The waiting itself belongs to the loop that calls this.
+void Frame(double realDt);
+
+void RequestExit();
+bool ExitRequested();
+
+// --screenshot FILE: the renderer installs a handler; the loop calls it after the frame reached by
+// --frames N was drawn. Without a handler TakeScreenshot logs an error and returns false.
+void SetScreenshotHandler(std::function<bool(const std::string& path)> handler);
+bool TakeScreenshot(const std::string& path);
+
+// True while running without a window (tests and --headless).
+bool IsHeadless();
+void SetHeadless(bool headless);
+
+// Drops every object and every facility's state (tests only): teardown hooks of both stages and
+// the reset hooks run, time starts over. Startup hooks stay registered and run again on the next
+// StartUp(); registered scenes stay registered.
+void ResetAll();
+
+}  // namespace Engine::App
