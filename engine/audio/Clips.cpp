@@ -1,0 +1,97 @@
+#include "audio/Clips.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "audio/Clip.h"
+#include "log/Log.h"
+
+namespace Engine::Clips {
+namespace {
+struct Store {
+    std::vector<std::string> paths = DefaultSearchPaths();
+    std::map<std::string, std::shared_ptr<Clip>, std::less<>> byName;
+    std::set<std::string, std::less<>> failed;
+    std::vector<std::shared_ptr<Clip>> retired;  // handed out before a search-path change
+};
+Store& St() {
+    static Store* s = new Store;
+    return *s;
+}
+
+// The one place sound files are read from disk, so it can move onto the assets layer.
+bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+}  // namespace
+
+std::vector<std::string> DefaultSearchPaths() {
+    return {std::string(BF_ASSET_DIR) + "/sounds/files", std::string(BF_BUILD_DIR) + "/sounds"};
+}
+
+void SetSearchPaths(std::vector<std::string> folders) {
+    Store& s = St();
+    for (auto& [name, clip] : s.byName) s.retired.push_back(clip);
+    s.byName.clear();
+    s.failed.clear();
+    s.paths = std::move(folders);
+}
+const std::vector<std::string>& SearchPaths() { return St().paths; }
+
+const Clip* Add(std::shared_ptr<Clip> clip) {
+    if (!clip) return nullptr;
+    Store& s = St();
+    auto it = s.byName.find(clip->Name());
+    if (it != s.byName.end()) {
+        s.retired.push_back(it->second);
+        it->second = std::move(clip);
+        s.failed.erase(it->first);
+        return it->second.get();
+    }
+    s.failed.erase(clip->Name());
+    auto [pos, ok] = s.byName.emplace(clip->Name(), std::move(clip));
+    return pos->second.get();
+}
+
+void ForgetFailures() { St().failed.clear(); }
+
+const Clip* Get(std::string_view name) {
+    Store& s = St();
+    if (auto it = s.byName.find(name); it != s.byName.end()) return it->second.get();
+    if (name.empty() || s.failed.count(name)) return nullptr;
+    // Names are plain file stems; anything that could walk out of the sound folders is refused.
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+        name.find("..") != std::string_view::npos) {
+        Log::Warning("音频名 {} 无效", name);
+        s.failed.emplace(name);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    bool reported = false;
+    for (const std::string& folder : s.paths) {
+        for (const char* ext : {".ogg", ".wav"}) {
+            std::string path = folder + "/" + std::string(name) + ext;
+            if (!ReadSoundFile(path, bytes)) continue;
+            std::string error;
+            std::shared_ptr<Clip> clip = ext[1] == 'o' ? Clip::DecodeOgg(std::string(name), bytes, error)
+                                                       : Clip::DecodeWav(std::string(name), bytes, error);
+            if (clip) return Add(std::move(clip));
+            // A broken recorded file falls back to the next candidate (the generated sound).
+            Log::Warning("音频文件 {} 无法读取：{}", path, error);
+            reported = true;
+        }
+    }
+    if (!reported) Log::Warning("找不到音频 {}（在 {} 个目录中查找 .ogg/.wav），以静音代替", name, s.paths.size());
+    s.failed.emplace(name);
+    return nullptr;
+}
+
+}  // namespace Engine::Clips
