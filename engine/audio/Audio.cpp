@@ -78,6 +78,13 @@ bool OpenDevice() {
     return true;
 }
 
+void InstallDevice(std::unique_ptr<AudioDevice> device) {
+    EnsureHooks();
+    if (!device) { SwapDevice(std::make_unique<NullAudioDevice>(), true); return; }
+    bool isNull = dynamic_cast<NullAudioDevice*>(device.get()) != nullptr;
+    SwapDevice(std::move(device), isNull);
+}
+
 void UseNullDevice() {
     if (S().isNull) return;
     SwapDevice(std::make_unique<NullAudioDevice>(), true);

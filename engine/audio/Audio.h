@@ -3,6 +3,7 @@
 // tests use the null device, which plays nothing but advances play time exactly like a device;
 // the desktop game opens OpenAL Soft at start-up and falls back to the null device if it cannot.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -14,6 +15,9 @@ namespace Engine::Audio {
 // Opens the default OpenAL device. On failure logs a warning, keeps the null device, returns false.
 bool OpenDevice();
 void UseNullDevice();
+// Tests: a device of their own (for example a null device that refuses voices). Null restores the
+// default null device.
+void InstallDevice(std::unique_ptr<AudioDevice> device);
 bool UsingNullDevice();
 AudioDevice& Device();
 const char* DeviceName();

@@ -2,6 +2,7 @@
 // A device without sound output for headless runs and tests: each voice keeps its position, which
 // advances by the real frame time x pitch while it plays. It detects a clip's end and a loop's wrap
 // the same way a device does, so everything above it behaves as with sound.
+#include <cstddef>
 #include <vector>
 
 #include "audio/AudioDevice.h"
