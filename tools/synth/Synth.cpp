@@ -503,7 +503,7 @@ std::vector<Syllable> PlanLine(const std::string& line, Rng& rng, const VoiceSpe
     if (line == "attack") {
         int n = 1 + int(rng.Next() % 2);
         for (int i = 0; i < n; ++i)
-            out.push_back({(0.09 + rng.Unit() * 0.05) * r, 4 + rng.Bipolar(), 6 + rng.Bipolar() * 2, 'a', i ? 'a' : 'e', 1.0, i ? 0 : 't'});
+            out.push_back({(0.09 + rng.Unit() * 0.05) * r, 4 + rng.Bipolar(), 6 + rng.Bipolar() * 2, 'a', i ? 'a' : 'e', 1.0, char(i ? 0 : 't')});
         out.back().dur *= 1.6;
         out.back().p1 += 1;
     } else if (line == "hurt") {
