@@ -251,13 +251,15 @@ TEST_F(LifecycleTest, DestroyIsDeferredIdempotentAndEmptiesHandles) {
     app.Step();
     Take();
 
+    uint32_t epochAfter = epoch;
     cs->onUpdate = [&](Spy&) {
         Destroy(root);
         Destroy(root);   // twice is safe
         Destroy(child);  // and a descendant of a destroyed node too
+        epochAfter = child->LifeEpoch();
     };
     app.Step();
-    EXPECT_NE(child->LifeEpoch(), epoch) << "linked tweens and routines must see the destruction at once";
+    EXPECT_NE(epochAfter, epoch) << "linked tweens and routines must see the destruction at once";
     auto log = Take();
     EXPECT_EQ(log, (V{"R:Update", "C:Update", "C:Destroying", "R:Destroying"}))
         << "no PostUpdate after destruction, hooks at the frame's end, children first";

@@ -1,0 +1,53 @@
+#pragma once
+// One snapshot of touch, mouse and wheel per frame, taken in the input phase (before pointer
+// dispatch). Device events and injected input take the same path: everything fed in between two
+// snapshots shows up in the next one. Positions are screen pixels, bottom-left origin, y up.
+#include <cstdint>
+#include <vector>
+
+#include "core/Math.h"
+
+namespace Engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;                // stable for the touch's whole life
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+    Vec2 deltaPosition;        // since the previous snapshot
+};
+
+namespace Input {
+// In order of first contact. An ending touch shows Ended (or Canceled) in exactly one snapshot.
+const std::vector<Touch>& TouchList();
+int TouchCount();
+const Touch* FindTouch(int id);  // null when not in this snapshot
+
+Vec2 MousePos();
+Vec2 MouseDelta();
+bool ButtonPressed(int button);   // 0 left, 1 right, 2 middle: went down since the last snapshot
+bool ButtonHeld(int button);
+bool ButtonReleased(int button);  // went up since the last snapshot
+// The scroll axis ("Mouse ScrollWheel"): +-0.1 per notch, fractional on trackpads, positive
+// means away from the user.
+float Wheel();
+
+// Feeding input (the SDL backend and tests). Touch ids are small integers chosen by the caller;
+// a touch that begins and ends between two snapshots still shows Began, then Ended.
+void InjectTouchDown(int id, Vec2 position);
+void InjectTouchMove(int id, Vec2 position);
+void InjectTouchUp(int id, Vec2 position);
+void InjectTouchCancel(int id);
+void InjectMouseMove(Vec2 position);
+void InjectMouseButton(int button, bool down);
+void InjectWheelNotches(float notches);   // 1 notch = 0.1 on the axis
+
+// Desktop touch emulation: the left mouse button also drives touch id 0 (for phone-only paths).
+void SetTouchEmulation(bool on);
+bool TouchEmulation();
+
+void Snapshot();  // the input phase (run by the frame loop)
+void Reset();
+}  // namespace Input
+}  // namespace Engine
