@@ -18,6 +18,8 @@ class Object;
 class Node;
 class Component;
 struct PointerEvent;  // defined by the interface system
+class Routine;        // engine/routines
+class RoutineHandle;
 
 // ---- handles ------------------------------------------------------------------------------------
 // Every Node and Component owns a slot in one global table; destroying the object bumps the slot's
@@ -113,6 +115,10 @@ public:
     // Enabled, on a node active in the hierarchy, not destroyed.
     bool IsActiveAndEnabled() const;
     Handle<Component> GetHandle() { return Handle<Component>(this); }
+    // Timed routines owned by this component (defined in engine/routines).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& h);
+    void StopAllRoutines();
 
     virtual const char* TypeName() const = 0;
     virtual std::unique_ptr<Component> CloneNew() const = 0;
