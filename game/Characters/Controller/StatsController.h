@@ -3,6 +3,7 @@
 // the modifiers merged by equipment, buffs and buff cards into final values, caches them, tracks
 // the health lost and the level, and rolls critical hits.
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,11 +62,13 @@ public:
 
     void MergeModifiers(const Common::StatsModifierPtr& modifier);
     template <class Seq>
+        requires requires(const Seq& s) { std::begin(s); }
     void MergeModifiers(const Seq& modifiers) {
         for (const auto& m : modifiers) MergeModifiers(Common::StatsModifierPtr(m));
     }
     void SplitModifiers(const Common::StatsModifierPtr& modifier);
     template <class Seq>
+        requires requires(const Seq& s) { std::begin(s); }
     void SplitModifiers(const Seq& modifiers) {
         for (const auto& m : modifiers) SplitModifiers(Common::StatsModifierPtr(m));
     }

@@ -18,9 +18,10 @@ void Probability::SetChance(float probability) {
     _increase = probability * 0.01f;
     // The integer part of 2 / chance, saturating: a chance of 0 gives an unbounded count (and
     // never triggers, its bonus being 0); a negative or NaN chance counts no misses.
-    double cap = 2.0 / static_cast<double>(probability);
+    // Single precision on purpose: 2 / 0.05f must give 40, as authored, not 39.999.
+    float cap = 2.0f / probability;
     if (!(cap >= 0)) _maxAttempts = 0;
-    else if (cap >= static_cast<double>(std::numeric_limits<int>::max())) _maxAttempts = std::numeric_limits<int>::max();
+    else if (cap >= 2147483520.0f) _maxAttempts = std::numeric_limits<int>::max();
     else _maxAttempts = static_cast<int>(cap);
 }
 
