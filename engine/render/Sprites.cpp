@@ -1,0 +1,237 @@
+#include "render/Sprites.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include <nlohmann/json.hpp>
+#include <stb_rect_pack.h>
+
+#include "log/Log.h"
+#include "render/AssetBytes.h"
+
+namespace Engine {
+
+Rect Sprite::Bounds() const {
+    if (vertices.empty()) return {};
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+    for (const Vec2& v : vertices) {
+        x0 = std::min(x0, v.x); x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y); y1 = std::max(y1, v.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+constexpr int kPage = 2048;
+constexpr int kPad = 2;  // transparent gutter so linear filtering never reads a neighbour
+
+struct Page {
+    std::shared_ptr<Texture> texture;
+    stbrp_context ctx{};
+    std::vector<stbrp_node> nodes;
+};
+
+struct SpriteStore {
+    std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
+    std::vector<std::unique_ptr<Page>> pages;
+    std::vector<std::shared_ptr<Texture>> pageTextures;
+    std::vector<std::string> missingLogged;
+    bool indexTried = false;
+};
+
+SpriteStore& Store() {
+    static SpriteStore s;
+    return s;
+}
+
+Page& NewPage() {
+    auto& s = Store();
+    auto p = std::make_unique<Page>();
+    p->texture = std::make_shared<Texture>(kPage, kPage, TextureFormat::RGBA8,
+                                           fmt::format("atlas{}", s.pages.size()));
+    p->nodes.resize(kPage);
+    stbrp_init_target(&p->ctx, kPage, kPage, p->nodes.data(), int(p->nodes.size()));
+    s.pageTextures.push_back(p->texture);
+    s.pages.push_back(std::move(p));
+    return *s.pages.back();
+}
+
+// Finds room for a w x h image (plus gutter) on an existing page or a new one.
+bool Place(int w, int h, Page*& page, int& x, int& y) {
+    auto& s = Store();
+    stbrp_rect r{};
+    r.w = w + 2 * kPad;
+    r.h = h + 2 * kPad;
+    if (r.w > kPage || r.h > kPage) return false;
+    for (auto& p : s.pages) {
+        r.was_packed = 0;
+        stbrp_pack_rects(&p->ctx, &r, 1);
+        if (r.was_packed) { page = p.get(); x = r.x + kPad; y = r.y + kPad; return true; }
+    }
+    Page& p = NewPage();
+    r.was_packed = 0;
+    stbrp_pack_rects(&p.ctx, &r, 1);
+    if (!r.was_packed) return false;
+    page = &p; x = r.x + kPad; y = r.y + kPad;
+    return true;
+}
+
+void BuildQuad(Sprite& s) {
+    Vec2 size = s.WorldSize();
+    float x0 = -s.pivot.x * size.x, y0 = -s.pivot.y * size.y;
+    s.vertices = {{x0, y0}, {x0 + size.x, y0}, {x0 + size.x, y0 + size.y}, {x0, y0 + size.y}};
+    s.uvs = {{s.uv.x, s.uv.y}, {s.uv.z, s.uv.y}, {s.uv.z, s.uv.w}, {s.uv.x, s.uv.w}};
+    s.indices = {0, 1, 2, 0, 2, 3};
+}
+
+// Adds an image whose pixels are already premultiplied with row 0 at the bottom.
+const Sprite* AddBottomUp(std::string_view name, int w, int h, const uint8_t* rgba, Vec2 pivot, float ppu) {
+    Page* page = nullptr;
+    int x = 0, y = 0;
+    if (w <= 0 || h <= 0 || !Place(w, h, page, x, y)) {
+        Log::Error("精灵 \"{}\": 尺寸 {}x{} 无法放入 {} 像素的图集", name, w, h, kPage);
+        return nullptr;
+    }
+    auto& px = page->texture->Pixels();
+    for (int row = 0; row < h; ++row)
+        std::memcpy(px.data() + (size_t(y + row) * kPage + size_t(x)) * 4, rgba + size_t(row) * size_t(w) * 4,
+                    size_t(w) * 4);
+    page->texture->MarkDirty(y, y + h);
+
+    auto sp = std::make_unique<Sprite>();
+    sp->name = std::string(name);
+    sp->texture = page->texture;
+    sp->uv = {float(x) / kPage, float(y) / kPage, float(x + w) / kPage, float(y + h) / kPage};
+    sp->pivot = pivot;
+    sp->pixelsPerUnit = ppu > 0 ? ppu : 200;
+    sp->pixelSize = {float(w), float(h)};
+    BuildQuad(*sp);
+    auto& store = Store();
+    // Replacing keeps the old object so pointers held by drawables stay valid.
+    auto it = store.sprites.find(name);
+    if (it != store.sprites.end()) { *it->second = std::move(*sp); return it->second.get(); }
+    const Sprite* result = sp.get();
+    store.sprites.emplace(std::string(name), std::move(sp));
+    return result;
+}
+
+void EnsureIndex() {
+    auto& s = Store();
+    if (s.indexTried) return;
+    s.indexTried = true;
+    if (RenderFiles::Read(Sprites::DefaultIndexPath()))
+        Sprites::LoadIndex(Sprites::DefaultIndexPath());
+    else
+        Log::Warning("精灵索引 {} 不存在: 美术资源尚未构建", Sprites::DefaultIndexPath());
+}
+
+std::string FolderOf(std::string_view path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+}  // namespace
+
+namespace Sprites {
+
+const char* DefaultIndexPath() {
+#ifdef BF_BUILD_DIR
+    return BF_BUILD_DIR "/art/sprites.json";
+#else
+    return "art/sprites.json";
+#endif
+}
+
+const Sprite* Find(std::string_view name) {
+    EnsureIndex();
+    auto& s = Store();
+    auto it = s.sprites.find(name);
+    return it == s.sprites.end() ? nullptr : it->second.get();
+}
+
+const Sprite* Get(std::string_view name) {
+    if (const Sprite* sp = Find(name)) return sp;
+    auto& s = Store();
+    if (std::find(s.missingLogged.begin(), s.missingLogged.end(), name) == s.missingLogged.end()) {
+        s.missingLogged.emplace_back(name);
+        Log::Error("找不到精灵 \"{}\"", name);
+    }
+    return nullptr;
+}
+
+const Sprite* Add(std::string_view name, int width, int height, const uint8_t* rgbaTopDown, Vec2 pivot,
+                  float pixelsPerUnit) {
+    if (width <= 0 || height <= 0 || !rgbaTopDown) {
+        Log::Error("精灵 \"{}\": 无效的图像数据", name);
+        return nullptr;
+    }
+    std::vector<uint8_t> flipped(size_t(width) * size_t(height) * 4);
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(flipped.data() + size_t(y) * row, rgbaTopDown + size_t(height - 1 - y) * row, row);
+    Textures::Premultiply(flipped.data(), size_t(width) * size_t(height));
+    return AddBottomUp(name, width, height, flipped.data(), pivot, pixelsPerUnit);
+}
+
+int LoadIndex(std::string_view indexPath) {
+    auto& store = Store();
+    store.indexTried = true;
+    auto bytes = RenderFiles::Read(indexPath);
+    if (!bytes) {
+        Log::Error("精灵索引 {}: 文件无法读取", indexPath);
+        return 0;
+    }
+    nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_array()) {
+        Log::Error("精灵索引 {}: 不是 JSON 数组", indexPath);
+        return 0;
+    }
+    const std::string folder = FolderOf(indexPath);
+    int added = 0;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const auto& e = doc[i];
+        auto bad = [&](const char* field, const char* why) {
+            Log::Error("精灵索引 {}: 字段 '[{}].{}': {}", indexPath, i, field, why);
+        };
+        if (!e.is_object()) { bad("", "应为对象"); continue; }
+        if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty()) {
+            bad("name", "应为非空字符串"); continue;
+        }
+        if (!e.contains("file") || !e["file"].is_string()) { bad("file", "应为字符串"); continue; }
+        Vec2 pivot{0.5f, 0.5f};
+        if (e.contains("pivot")) {
+            const auto& p = e["pivot"];
+            if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
+                pivot = {p[0].get<float>(), p[1].get<float>()};
+            else
+                bad("pivot", "应为两个数字，使用 [0.5, 0.5]");
+        }
+        float ppu = 200;
+        if (e.contains("ppu")) {
+            if (e["ppu"].is_number() && e["ppu"].get<float>() > 0) ppu = e["ppu"].get<float>();
+            else bad("ppu", "应为正数，使用 200");
+        }
+        const std::string name = e["name"].get<std::string>();
+        if (store.sprites.count(name)) { bad("name", "重复的精灵名，保留第一个"); continue; }
+        const std::string file = e["file"].get<std::string>();
+        TexturePtr img = Textures::LoadPng(file.size() && file[0] == '/' ? file : folder + file);
+        if (!img) continue;
+        if (AddBottomUp(name, img->Width(), img->Height(), img->Pixels().data(), pivot, ppu)) ++added;
+    }
+    return added;
+}
+
+const std::vector<std::shared_ptr<Texture>>& Pages() { return Store().pageTextures; }
+int PageSize() { return kPage; }
+
+void Reset() {
+    auto& s = Store();
+    s.sprites.clear();
+    s.pages.clear();
+    s.pageTextures.clear();
+    s.missingLogged.clear();
+    s.indexTried = false;
+}
+
+}  // namespace Sprites
+}  // namespace Engine
