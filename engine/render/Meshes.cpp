@@ -35,7 +35,8 @@ void Radial360(float fraction, std::vector<Vec2>& points, std::vector<uint16_t>&
         points.push_back(Border(corner));
     }
     points.push_back(Border(end));
-    for (uint16_t i = 1; i + 1 < points.size(); ++i) {
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        const auto i = uint16_t(k);
         indices.push_back(0);
         indices.push_back(i + 1);   // clockwise sweep: keep triangles counter-clockwise
         indices.push_back(i);

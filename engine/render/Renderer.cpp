@@ -1,0 +1,360 @@
+#include "render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Frame.h"
+#include "core/Layers.h"
+#include "input/Platform.h"
+#include "log/Log.h"
+#include "render/DrawGroup.h"
+#include "render/DrawLayers.h"
+#include "render/RendererInternal.h"
+#include "render/SpriteDrawable.h"
+#include "text/TextDrawable.h"
+#include "time/Time.h"
+
+#if __has_include("scenes/Scenes.h") && __has_include("camera/Camera.h")
+#include "camera/Camera.h"
+#include "scenes/Scenes.h"
+#define BF_HAVE_CAMERA 1
+#endif
+
+namespace Engine {
+
+float PassView::UnitsPerPixel() const {
+    if (pass == RenderPass::OverlayLower || pass == RenderPass::OverlayUpper) return 1;
+    return pixelHeight > 0 ? 2 * halfHeight / float(pixelHeight) : 1;
+}
+
+namespace RenderInternal {
+std::vector<SpriteDrawable*>& SpriteList() {
+    static std::vector<SpriteDrawable*> v;
+    return v;
+}
+std::vector<TextDrawable*>& TextList() {
+    static std::vector<TextDrawable*> v;
+    return v;
+}
+}  // namespace RenderInternal
+
+namespace {
+
+// Draws nothing: headless runs keep only the record.
+class NullDevice final : public RenderDevice {
+public:
+    bool IsGpu() const override { return false; }
+    void BeginFrame(int, int, Color) override {}
+    void DrawPass(const PassRecord&) override {}
+    void EndFrame() override {}
+    bool ReadPixels(int&, int&, std::vector<uint8_t>&) override { return false; }
+    void SetWorldToOffscreen(bool) override {}
+    void CompositeWorld() override {}
+    void ReleaseTexture(Texture&) override {}
+};
+
+struct State {
+    std::unique_ptr<RenderDevice> device = std::make_unique<NullDevice>();
+    std::array<std::vector<Render::SubmitFn>, RenderPassCount> submitters;
+    FrameRecord record;
+    int splitOrder = 0;
+    Color clear{0.70f, 0.90f, 0.99f, 1};  // the sky's light end
+    bool hasOverride = false;
+    PassView overrideView;
+    uint64_t creation = 0;
+    bool hooked = false;
+    std::vector<const DrawGroup*> groupScratch;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void ResetState() {
+    auto& s = S();
+    for (auto& p : s.record.passes) {
+        p.list.Clear();
+        p.order.clear();
+        p.batches.clear();
+        p.indices.clear();
+    }
+    s.record.drawCalls = 0;
+    s.splitOrder = 0;
+    s.clear = {0.70f, 0.90f, 0.99f, 1};
+    s.hasOverride = false;
+}
+
+bool IsOverlay(RenderPass p) { return p == RenderPass::OverlayLower || p == RenderPass::OverlayUpper; }
+
+// The nearest draw group at or above the node; null when none.
+const DrawGroup* GroupOf(const Node& node) {
+    for (const Node* n = &node; n; n = n->Parent())
+        if (n->ComponentCount())
+            if (const DrawGroup* g = n->Find<DrawGroup>())
+                if (g->Enabled()) return g;
+    return nullptr;
+}
+
+// Moves an item's own key into the sub key and gives it the group's.
+void ApplyGroup(DrawItem& it, const DrawGroup& g) {
+    it.subLayer = it.layer;
+    it.subOrder = it.order;
+    it.subZ = it.z;
+    it.subCreation = it.creation;
+    it.layer = g.Layer();
+    it.order = g.order;
+    it.z = g.GetNode().Position().z;
+    it.creation = g.CreationOrder();
+}
+
+// Which world pass a node belongs to; false when the camera does not draw it.
+bool WorldPassOf(const Node& node, const PassView& view, int uiLayer, RenderPass& pass) {
+    const int layer = node.Layer();
+    if (layer == uiLayer) { pass = RenderPass::WorldUi; return true; }
+    if (layer >= 0 && layer < 32 && !(view.cullingMask & (1u << layer))) return false;
+    pass = RenderPass::World;
+    return true;
+}
+
+void CollectDrawables(const PassView& view) {
+    auto& s = S();
+    const int uiLayer = Layers::Index("UI");
+    const int hide = DrawLayers::HideIndex();
+    DrawList& world = s.record.passes[size_t(RenderPass::World)].list;
+    DrawList& worldUi = s.record.passes[size_t(RenderPass::WorldUi)].list;
+
+    auto place = [&](const Component& c, int ownLayer, auto&& emit) {
+        const Node& node = c.GetNode();
+        RenderPass pass;
+        if (!WorldPassOf(node, view, uiLayer, pass)) return;
+        const DrawGroup* g = GroupOf(node);
+        if (g ? g->Layer() == hide : ownLayer == hide) return;
+        DrawList& out = pass == RenderPass::World ? world : worldUi;
+        const size_t before = out.Items().size();
+        emit(out);
+        if (g)
+            for (size_t i = before; i < out.Items().size(); ++i) ApplyGroup(out.Items()[i], *g);
+    };
+
+    for (SpriteDrawable* d : RenderInternal::SpriteList()) {
+        if (!d->IsActiveAndEnabled() || !d->GetSprite()) continue;
+        place(*d, d->Layer(), [&](DrawList& out) { d->Emit(out); });
+    }
+    const float ppu = 1.0f / view.UnitsPerPixel();
+    for (TextDrawable* t : RenderInternal::TextList()) {
+        if (!t->IsActiveAndEnabled() || t->GetText().empty()) continue;
+        place(*t, t->Layer(), [&](DrawList& out) { t->Emit(out, ppu); });
+    }
+}
+
+void SortPass(PassRecord& p) {
+    const auto& items = p.list.Items();
+    const int hide = DrawLayers::HideIndex();
+    p.order.clear();
+    p.order.reserve(items.size());
+    const bool overlay = IsOverlay(p.pass);
+    for (uint32_t i = 0; i < items.size(); ++i)
+        if (overlay || items[i].layer != hide) p.order.push_back(i);
+    if (!overlay)
+        std::stable_sort(p.order.begin(), p.order.end(),
+                         [&](uint32_t a, uint32_t b) { return DrawsBefore(items[a], items[b]); });
+}
+
+const Material* MaterialOf(const DrawItem& it) {
+    if (it.material) return it.material.get();
+    return (it.format == VertexFormat::World ? Materials::Default("sprite") : Materials::Default("interface")).get();
+}
+
+// Outline shaders: the item's mesh drawn 8 times around it in the outline colour, just before it.
+void ExpandOutlines(PassRecord& p) {
+    DrawList& list = p.list;
+    bool any = false;
+    for (uint32_t idx : p.order) {
+        const DrawItem& it = list.Items()[idx];
+        const Material* m = MaterialOf(it);
+        if (m->GetShader()->Has(ShaderFeature::Outline8)) { any = true; break; }
+    }
+    if (!any) return;
+
+    std::vector<uint32_t> order;
+    order.reserve(p.order.size() + 8);
+    for (uint32_t idx : p.order) {
+        const DrawItem src = list.Items()[idx];  // copy: the vector grows below
+        const Material* m = MaterialOf(src);
+        const Shader* sh = m->GetShader();
+        if (!sh->Has(ShaderFeature::Outline8)) { order.push_back(idx); continue; }
+        const PropertyBlock* block = list.Block(src);
+        const int wp = sh->OutlineWidthProp();
+        float width = m->GetFloat(wp, 0);
+        if (block) width = block->GetFloat(wp, width);
+        if (!(width > 0)) { order.push_back(idx); continue; }
+        // "_OutLineSpread" is in world units; pixel widths use 100 reference pixels per unit.
+        const bool spread = PropName(wp) == "_OutLineSpread";
+        float off = src.format == VertexFormat::World ? (spread ? width : width * 0.01f)
+                                                       : (spread ? width * 100.f : width);
+        DrawItem& copy = list.BeginItem(src.format);
+        const uint32_t fv = copy.firstVertex;
+        const uint32_t fi = copy.firstIndex;
+        copy = src;
+        copy.firstVertex = fv;
+        copy.firstIndex = fi;
+        const float d = 0.70710678f * off;
+        const Vec2 dirs[8] = {{off, 0}, {d, d}, {0, off}, {-d, d}, {-off, 0}, {-d, -d}, {0, -off}, {d, -d}};
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t base = uint32_t(k) * src.vertexCount;
+            for (uint32_t v = 0; v < src.vertexCount; ++v) {
+                if (src.format == VertexFormat::World) {
+                    WorldVertex w = list.WorldVertices()[src.firstVertex + v];
+                    w.position.x += dirs[k].x; w.position.y += dirs[k].y;
+                    w.uv1 = {1, 0};
+                    list.Push(w);
+                } else {
+                    UiVertex u = list.UiVertices()[src.firstVertex + v];
+                    u.position.x += dirs[k].x; u.position.y += dirs[k].y;
+                    u.uv1 = {1, 0, 0, 0};
+                    list.Push(u);
+                }
+            }
+            for (uint32_t i = 0; i < src.indexCount; ++i) list.PushIndex(base + list.Indices()[src.firstIndex + i]);
+        }
+        list.EndItem();
+        order.push_back(uint32_t(list.Items().size() - 1));
+        order.push_back(idx);
+    }
+    p.order.swap(order);
+}
+
+bool SameProps(const PropertyBlock* a, const PropertyBlock* b) {
+    if (a == b) return true;
+    if (!a || !b) return (!a || a->Empty()) && (!b || b->Empty());
+    return *a == *b;
+}
+
+void BuildBatches(PassRecord& p) {
+    const DrawList& list = p.list;
+    p.batches.clear();
+    p.indices.clear();
+    for (uint32_t idx : p.order) {
+        const DrawItem& it = list.Items()[idx];
+        const Texture* tex = it.texture ? it.texture.get() : Textures::White().get();
+        const Material* mat = MaterialOf(it);
+        const PropertyBlock* block = list.Block(it);
+        bool join = false;
+        if (!p.batches.empty()) {
+            const Batch& b = p.batches.back();
+            join = b.format == it.format && b.texture == tex && b.material == mat && SameProps(b.block, block) &&
+                   b.scissorOn == it.scissorOn && (!it.scissorOn || b.scissor == it.scissor);
+        }
+        if (!join) {
+            Batch& b = p.batches.emplace_back();
+            b.format = it.format;
+            b.texture = tex;
+            b.material = mat;
+            b.block = block;
+            b.firstIndex = uint32_t(p.indices.size());
+            b.scissorOn = it.scissorOn;
+            b.scissor = it.scissor;
+        }
+        Batch& b = p.batches.back();
+        const auto& src = list.Indices();
+        for (uint32_t i = 0; i < it.indexCount; ++i) p.indices.push_back(it.firstVertex + src[it.firstIndex + i]);
+        b.indexCount += it.indexCount;
+        b.itemCount += 1;
+    }
+}
+
+}  // namespace
+
+namespace RenderInternal {
+void (*releaseDeviceTexture)(uint32_t handle) = nullptr;
+}
+
+namespace Render {
+
+void SetDevice(std::unique_ptr<RenderDevice> device) {
+    S().device = device ? std::move(device) : std::make_unique<NullDevice>();
+    EnsureHooked();
+}
+RenderDevice& Device() { return *S().device; }
+bool HasGpu() { return S().device->IsGpu(); }
+
+void AddSubmitter(RenderPass pass, SubmitFn fn) {
+    auto& v = S().submitters[size_t(pass)];
+    if (fn && std::find(v.begin(), v.end(), fn) == v.end()) v.push_back(fn);
+    EnsureHooked();
+}
+
+void SetOverlaySplitOrder(int order) { S().splitOrder = order; }
+int OverlaySplitOrder() { return S().splitOrder; }
+void SetClearColor(Color c) { S().clear = c; }
+Color ClearColor() { return S().clear; }
+
+void SetViewOverride(const PassView& view) { S().hasOverride = true; S().overrideView = view; }
+void ClearViewOverride() { S().hasOverride = false; }
+
+PassView CurrentWorldView() {
+    auto& s = S();
+    if (s.hasOverride) return s.overrideView;
+    PassView v;
+    const Vec2 screen = Platform::ScreenSize();
+    v.pixelWidth = std::max(1, int(screen.x));
+    v.pixelHeight = std::max(1, int(screen.y));
+#ifdef BF_HAVE_CAMERA
+    if (Camera* cam = Scenes::MainCamera()) {
+        const Vec3 p = cam->Position();
+        v.center = {p.x, p.y};
+        v.halfHeight = cam->size;
+        v.cullingMask = cam->cullingMask;
+    }
+#endif
+    return v;
+}
+
+uint64_t NextCreationOrder() { return ++S().creation; }
+
+void RenderFrame() {
+    auto& s = S();
+    FrameRecord& rec = s.record;
+    rec.frame = Time::Frame();
+    rec.drawCalls = 0;
+    const PassView world = CurrentWorldView();
+    for (int i = 0; i < RenderPassCount; ++i) {
+        PassRecord& p = rec.passes[size_t(i)];
+        p.pass = RenderPass(i);
+        p.list.Clear();
+        p.view = world;
+        p.view.pass = p.pass;
+        p.view.splitOrder = s.splitOrder;
+    }
+    CollectDrawables(world);
+    for (int i = 0; i < RenderPassCount; ++i) {
+        PassRecord& p = rec.passes[size_t(i)];
+        for (SubmitFn fn : s.submitters[size_t(i)]) fn(p.list, p.view);
+        SortPass(p);
+        ExpandOutlines(p);
+        BuildBatches(p);
+        rec.drawCalls += int(p.batches.size());
+    }
+    RenderDevice& dev = *s.device;
+    dev.BeginFrame(world.pixelWidth, world.pixelHeight, s.clear);
+    dev.DrawPass(rec.passes[size_t(RenderPass::World)]);
+    dev.CompositeWorld();
+    dev.DrawPass(rec.passes[size_t(RenderPass::OverlayLower)]);
+    dev.DrawPass(rec.passes[size_t(RenderPass::WorldUi)]);
+    dev.DrawPass(rec.passes[size_t(RenderPass::OverlayUpper)]);
+    dev.EndFrame();
+}
+
+const FrameRecord& LastFrame() { return S().record; }
+
+void EnsureHooked() {
+    auto& s = S();
+    if (s.hooked) return;
+    s.hooked = true;
+    Frame::AddPhaseHook(Phase::Render, &RenderFrame);
+    Frame::AddResetHook(&ResetState);
+}
+
+}  // namespace Render
+}  // namespace Engine

@@ -1,0 +1,63 @@
+#include "text/TextDrawable.h"
+
+#include <cmath>
+
+#include "render/DrawLayers.h"
+#include "render/Renderer.h"
+#include "render/RendererInternal.h"
+
+namespace Engine {
+
+TextDrawable::TextDrawable() : _layer(DrawLayers::Find("Foreground")), _creation(Render::NextCreationOrder()) {
+    _style.alignH = TextAlignH::Center;
+    _style.alignV = TextAlignV::Middle;
+    _style.size = 0.5f;
+    _style.wrap = false;
+    RenderInternal::TextList().push_back(this);
+    Render::EnsureHooked();
+}
+
+TextDrawable::TextDrawable(const TextDrawable& o)
+    : Component(o), alpha(o.alpha), order(o.order), material(o.material ? o.material->Copy() : nullptr),
+      _text(o._text), _style(o._style), _box(o._box), _layer(o._layer), _creation(Render::NextCreationOrder()) {
+    RenderInternal::TextList().push_back(this);
+}
+
+TextDrawable::~TextDrawable() { RenderInternal::Unlist(RenderInternal::TextList(), this); }
+
+void TextDrawable::SetLayer(std::string_view name) { _layer = DrawLayers::Index(name); }
+
+const TextLayout& TextDrawable::Layout(float pixelsPerUnit) const {
+    if (_dirty || std::fabs(_layoutPpu - pixelsPerUnit) > 1e-3f) {
+        TextStyle s = _style;
+        s.wrap = _style.wrap && _box.x > 0;
+        LayoutText(_text, s, {-_box.x * 0.5f, -_box.y * 0.5f, _box.x, _box.y}, pixelsPerUnit, _layout);
+        _dirty = false;
+        _layoutPpu = pixelsPerUnit;
+    }
+    return _layout;
+}
+
+void TextDrawable::Emit(DrawList& out, float pixelsPerUnit) const {
+    const Node& node = GetNode();
+    const Vec3 pos = node.Position();
+    const Vec3 scale = node.WorldScale();
+    const float r = node.Rotation() * Deg2Rad;
+    const float c = std::cos(r), s = std::sin(r);
+    const TextLayout& layout = Layout(pixelsPerUnit * std::fabs(scale.y));
+    TextEmitParams p;
+    p.format = VertexFormat::World;
+    p.origin = {pos.x, pos.y};
+    p.axisX = Vec2{c, s} * scale.x;
+    p.axisY = Vec2{-s, c} * scale.y;
+    p.z = pos.z;
+    p.alpha = alpha;
+    p.material = material;
+    p.layer = _layer;
+    p.order = order;
+    p.creation = _creation;
+    p.node = Handle<Node>(const_cast<Node*>(&node));
+    EmitText(layout, _style, p, out);
+}
+
+}  // namespace Engine
