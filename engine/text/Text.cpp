@@ -240,9 +240,12 @@ void LayoutText(std::string_view utf8, const TextStyle& style, Rect box, float p
         TextLine line;
         line.width = LineWidth(el, r);
         widest = std::max(widest, line.width);
-        if (r.begin < r.end) {
+        size_t visibleEnd = r.end;
+        while (visibleEnd > r.begin && el[visibleEnd - 1].kind == Element::Char && IsSpace(el[visibleEnd - 1].cp))
+            --visibleEnd;
+        if (r.begin < visibleEnd) {
             line.byteBegin = el[r.begin].byteBegin;
-            line.byteEnd = el[r.end - 1].byteEnd;
+            line.byteEnd = el[visibleEnd - 1].byteEnd;
         } else {
             line.byteBegin = line.byteEnd = r.begin < el.size() ? el[r.begin].byteBegin : uint32_t(utf8.size());
         }

@@ -55,7 +55,7 @@ struct SpriteQuad {
 };
 
 struct TextLine {
-    uint32_t byteBegin = 0, byteEnd = 0;  // the source bytes on this line (without the break)
+    uint32_t byteBegin = 0, byteEnd = 0;  // the source bytes shown on this line (no break, no trailing spaces)
     float width = 0;                       // advance width of the line, layout units
     float x = 0;                           // left edge after alignment
     float baseline = 0;                    // y of the baseline
