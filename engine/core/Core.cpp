@@ -144,6 +144,7 @@ struct CoreAccessImpl {
         if (n->_destroyRequested) return;
         bool want = WantsActive(n);
         if (want == n->_activeInHierarchy) return;
+        ++Detail::treeVersion;
         if (want) {
             n->_activeInHierarchy = true;
             for (size_t i = 0; i < n->_components.size(); ++i) {
@@ -170,13 +171,17 @@ struct CoreAccessImpl {
 
     static void MarkDestroyed(Node* n) {
         if (n->_destroyRequested) return;
+        ++Detail::treeVersion;
         n->_destroyRequested = true;
         ++n->_lifeEpoch;
         for (auto& c : n->_components) c->_destroyRequested = true;
         for (Node* child : n->_children) MarkDestroyed(child);
     }
 
-    static void MarkComponentDestroyed(Component* c) { c->_destroyRequested = true; }
+    static void MarkComponentDestroyed(Component* c) {
+        ++Detail::treeVersion;
+        c->_destroyRequested = true;
+    }
 
     static void RunDestroyHooks(Component* c) {
         if (!c->_created || c->_destroyHooksRan) return;
@@ -218,6 +223,7 @@ struct CoreAccessImpl {
         c->_destroyHooksRan = false;
         c->_destroyRequested = false;
         c->_updateOrder = 0;
+        ++Detail::treeVersion;
         n->_components.push_back(std::move(c));
     }
 
@@ -298,6 +304,7 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
+    ++Detail::treeVersion;
     _enabled = enabled;
     if (_node) I::Refresh(this);
 }
@@ -348,6 +355,7 @@ void Node::SetLayer(int layer) {
         Log::Error("Node '{}': layer {} out of range 0..31, kept {}", Path(), layer, _layer);
         return;
     }
+    ++Detail::treeVersion;
     _layer = layer;
 }
 
@@ -399,6 +407,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     float worldRot = Rotation();
     Vec3 worldScale = WorldScale();
 
+    ++Detail::treeVersion;
     I::Detach(this);
     _persistent = false;
     if (parent) {
@@ -445,14 +454,17 @@ Vec3 Rotate(Vec3 p, float degrees) {
 }
 }  // namespace
 
-void Node::SetLocalPosition(Vec3 p) { _localPos = p; }
-void Node::SetLocalRotation(float degrees) { _localRot = degrees; }
-void Node::SetLocalScale(Vec3 s) { _localScale = s; }
+void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; }
+void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; }
+void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; }
 
 Vec3 Node::Position() const { return _parent ? _parent->LocalToWorld(_localPos) : _localPos; }
-void Node::SetPosition(Vec3 p) { _localPos = _parent ? _parent->WorldToLocal(p) : p; }
+void Node::SetPosition(Vec3 p) { _localPos = _parent ? _parent->WorldToLocal(p) : p; ++Detail::treeVersion; }
 float Node::Rotation() const { return _parent ? _parent->Rotation() + _localRot : _localRot; }
-void Node::SetRotation(float degrees) { _localRot = _parent ? degrees - _parent->Rotation() : degrees; }
+void Node::SetRotation(float degrees) {
+    _localRot = _parent ? degrees - _parent->Rotation() : degrees;
+    ++Detail::treeVersion;
+}
 Vec3 Node::WorldScale() const {
     return _parent ? Vec3::Scale(_parent->WorldScale(), _localScale) : _localScale;
 }
@@ -652,6 +664,7 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     for (Node* n : order)
         for (auto& c : n->_components) comps.emplace_back(c.get());
     CloneBuilder::CreateAll(comps);
+    ++Detail::treeVersion;
     if (Node* r = result.Get()) I::RefreshActive(r);
     return result;
 }

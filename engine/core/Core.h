@@ -34,6 +34,10 @@ void RecordHandleCopy(void* handleAddress);
 inline void NoteHandleCopy(void* handleAddress) {
     if (cloneRecording) RecordHandleCopy(handleAddress);
 }
+// Bumped by every change that moves, re-parents, re-layers, (de)activates, enables or destroys
+// anything. Caches of derived world data (collider shapes) compare it instead of re-reading the
+// whole tree on every query.
+inline uint64_t treeVersion = 1;
 }  // namespace Detail
 
 template <class T>

@@ -1,0 +1,275 @@
+#include "physics/Physics.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+#include "physics/PhysicsInternal.h"
+
+namespace Engine {
+namespace {
+
+// The world shapes of every counting collider, binned by layer. Rebuilt when anything in the tree
+// or any collider changed since the last build, so a query run right after a move sees the move,
+// and a burst of queries between changes (the common case) reads flat arrays only.
+struct CircleEntry {
+    float x, y, r, z;
+    uint64_t order;
+    Collider* collider;
+    bool sensor;
+};
+struct PolyEntry {
+    float minX, minY, maxX, maxY, z;
+    uint32_t first, count;
+    uint64_t order;
+    Collider* collider;
+    bool sensor;
+};
+struct Candidate {
+    float z;
+    uint64_t order;
+    Collider* collider;
+};
+
+struct Registry {
+    std::vector<Collider*> all;  // creation order
+    uint64_t nextOrder = 0;
+    uint64_t ownVersion = 1;  // register, unregister, shape and sensor changes
+
+    uint64_t builtTree = 0, builtOwn = 0;
+    uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
+    std::array<std::vector<CircleEntry>, 32> circles;
+    std::array<std::vector<PolyEntry>, 32> polys;
+    std::vector<Vec2> points;
+    std::vector<Candidate> candidates;
+};
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+void Build(Registry& r) {
+    for (uint32_t m = r.circleLayers; m; m &= m - 1) r.circles[size_t(std::countr_zero(m))].clear();
+    for (uint32_t m = r.polyLayers; m; m &= m - 1) r.polys[size_t(std::countr_zero(m))].clear();
+    r.circleLayers = r.polyLayers = 0;
+    r.points.clear();
+    PhysicsDetail::WorldShape w;
+    for (Collider* c : r.all) {
+        if (!c->Counts() || c->IsEmpty()) continue;
+        int layer = c->Layer() & 31;
+        size_t first = r.points.size();
+        PhysicsDetail::ComputeWorldShape(*c, w, r.points);
+        if (w.empty) {
+            r.points.resize(first);
+            continue;
+        }
+        if (w.circle) {
+            r.circles[size_t(layer)].push_back({w.center.x, w.center.y, w.radius, w.z, c->CreationOrder(), c,
+                                               c->IsSensor()});
+            r.circleLayers |= 1u << layer;
+        } else {
+            r.polys[size_t(layer)].push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first),
+                                             uint32_t(r.points.size() - first), c->CreationOrder(), c,
+                                             c->IsSensor()});
+            r.polyLayers |= 1u << layer;
+        }
+    }
+    r.builtTree = Detail::treeVersion;
+    r.builtOwn = r.ownVersion;
+}
+
+Registry& Ready() {
+    Registry& r = R();
+    if (r.builtTree != Detail::treeVersion || r.builtOwn != r.ownVersion) Build(r);
+    return r;
+}
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Slab test of the segment origin + t·dir, t in [0, maxT], against a box.
+bool SegmentTouchesBox(Vec2 o, Vec2 d, float maxT, const PolyEntry& e) {
+    float t0 = 0, t1 = maxT;
+    const float lo[2] = {e.minX, e.minY}, hi[2] = {e.maxX, e.maxY}, oo[2] = {o.x, o.y}, dd[2] = {d.x, d.y};
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(dd[a]) < 1e-12f) {
+            if (oo[a] < lo[a] || oo[a] > hi[a]) return false;
+            continue;
+        }
+        float inv = 1.0f / dd[a];
+        float ta = (lo[a] - oo[a]) * inv, tb = (hi[a] - oo[a]) * inv;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+struct Best {
+    bool found = false;
+    float t;
+    float z = 0;
+    uint64_t order = 0;
+    Collider* collider = nullptr;
+    // Equal distances: lower z first, then the earlier collider.
+    bool Beats(float nt, float nz, uint64_t no) const {
+        if (!found) return nt <= t;
+        if (nt != t) return nt < t;
+        return nz < z || (nz == z && no < order);
+    }
+    void Take(float nt, float nz, uint64_t no, Collider* c) {
+        found = true;
+        t = nt;
+        z = nz;
+        order = no;
+        collider = c;
+    }
+};
+
+size_t Finish(Registry& r, std::span<Collider*> out) {
+    auto& v = r.candidates;
+    std::sort(v.begin(), v.end(), [](const Candidate& a, const Candidate& b) {
+        return a.z < b.z || (a.z == b.z && a.order < b.order);
+    });
+    size_t n = std::min(v.size(), out.size());
+    for (size_t i = 0; i < n; ++i) out[i] = v[i].collider;
+    return n;
+}
+
+void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
+    r.candidates.clear();
+    if (!Finite(p)) return;
+    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            float dx = p.x - e.x, dy = p.y - e.y;
+            if (dx * dx + dy * dy <= e.r * e.r) r.candidates.push_back({e.z, e.order, e.collider});
+        }
+    }
+    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            // A little slack so the outline itself (inside by the polygon test) is not cut off here.
+            const float eps = 1e-5f;
+            if (p.x < e.minX - eps || p.x > e.maxX + eps || p.y < e.minY - eps || p.y > e.maxY + eps) continue;
+            if (Geometry::PointInPolygon(p, std::span<const Vec2>(r.points.data() + e.first, e.count)))
+                r.candidates.push_back({e.z, e.order, e.collider});
+        }
+    }
+}
+
+void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
+    r.candidates.clear();
+    if (!Finite(c) || !(radius >= 0) || !std::isfinite(radius)) return;
+    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            float dx = c.x - e.x, dy = c.y - e.y, rr = radius + e.r;
+            if (dx * dx + dy * dy <= rr * rr) r.candidates.push_back({e.z, e.order, e.collider});
+        }
+    }
+    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            if (c.x < e.minX - radius || c.x > e.maxX + radius || c.y < e.minY - radius || c.y > e.maxY + radius)
+                continue;
+            if (Geometry::CircleOverlapsPolygon(c, radius, std::span<const Vec2>(r.points.data() + e.first, e.count)))
+                r.candidates.push_back({e.z, e.order, e.collider});
+        }
+    }
+}
+
+}  // namespace
+
+namespace PhysicsDetail {
+uint64_t Register(Collider* c) {
+    Registry& r = R();
+    r.all.push_back(c);
+    ++r.ownVersion;
+    return ++r.nextOrder;
+}
+void Unregister(Collider* c) {
+    Registry& r = R();
+    auto it = std::find(r.all.begin(), r.all.end(), c);
+    if (it != r.all.end()) r.all.erase(it);
+    ++r.ownVersion;
+}
+void ShapeChanged() { ++R().ownVersion; }
+}  // namespace PhysicsDetail
+
+namespace Physics {
+
+std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, uint32_t mask) {
+    return CastRay(origin, direction, maxDist, HitFilter{mask, true});
+}
+
+std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFilter f) {
+    if (!Finite(origin) || !Finite(direction) || !(maxDist >= 0)) return std::nullopt;
+    float len = direction.Length();
+    if (!(len > 1e-12f)) return std::nullopt;
+    const Vec2 d = direction / len;
+    Registry& r = Ready();
+    Best best;
+    best.t = maxDist;
+    const float ox = origin.x, oy = origin.y;
+    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            float mx = e.x - ox, my = e.y - oy;
+            float mm = mx * mx + my * my, rr = e.r * e.r;
+            float t;
+            if (mm <= rr) {
+                t = 0;
+            } else {
+                float b = mx * d.x + my * d.y;  // the centre's distance along the ray
+                if (b <= 0 || b - e.r > best.t) continue;  // behind, or cannot come closer
+                float disc = rr - mm + b * b;
+                if (disc < 0) continue;
+                t = std::max(b - std::sqrt(disc), 0.0f);
+            }
+            if (best.Beats(t, e.z, e.order)) best.Take(t, e.z, e.order, e.collider);
+        }
+    }
+    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+            if (e.sensor && !f.includeSensors) continue;
+            if (!SegmentTouchesBox(origin, d, best.t, e)) continue;
+            auto t = Geometry::RayPolygon(origin, d, best.t, std::span<const Vec2>(r.points.data() + e.first, e.count));
+            if (t && best.Beats(*t, e.z, e.order)) best.Take(*t, e.z, e.order, e.collider);
+        }
+    }
+    if (!best.found) return std::nullopt;
+    return RayHit{best.collider, best.t, origin + d * best.t};
+}
+
+size_t AtPoint(Vec2 point, HitFilter filter, std::span<Collider*> out) {
+    Registry& r = Ready();
+    CollectPoint(r, point, filter);
+    return Finish(r, out);
+}
+
+size_t InCircle(Vec2 center, float radius, HitFilter filter, std::span<Collider*> out) {
+    Registry& r = Ready();
+    CollectCircle(r, center, radius, filter);
+    return Finish(r, out);
+}
+
+size_t AtPoint(Vec2 point, HitFilter filter, std::vector<Collider*>& out) {
+    Registry& r = Ready();
+    CollectPoint(r, point, filter);
+    out.resize(r.candidates.size());
+    return Finish(r, out);
+}
+
+size_t InCircle(Vec2 center, float radius, HitFilter filter, std::vector<Collider*>& out) {
+    Registry& r = Ready();
+    CollectCircle(r, center, radius, filter);
+    out.resize(r.candidates.size());
+    return Finish(r, out);
+}
+
+size_t ColliderCount() { return R().all.size(); }
+
+}  // namespace Physics
+}  // namespace Engine
