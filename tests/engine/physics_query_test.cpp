@@ -1,0 +1,357 @@
+// Collider queries on live node trees: which colliders count, in what order, and that every query
+// sees changes made just before it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/TestApp.h"
+#include "core/Core.h"
+#include "log/Log.h"
+#include "physics/Collider.h"
+#include "physics/Layers.h"
+#include "physics/Physics.h"
+
+using namespace Engine;
+
+namespace {
+struct PhysicsTest : ::testing::Test {
+    TestApp app{{.dt = 1.0 / 60, .screen = {1920, 1080}}};
+    int ally = Layers::Register("Ally");
+    int enemy = Layers::Register("Enemy");
+    int cell = Layers::Register("Cell");
+    Node* root = Node::CreateRoot("World");
+
+    Collider* Circle(const char* name, Vec3 pos, float radius, int layer) {
+        Node* n = root->CreateChild(name);
+        n->SetLayer(layer);
+        n->SetPosition(pos);
+        return n->Add<Collider>(Collider::Circle{radius, {}});
+    }
+    Collider* Box(const char* name, Vec3 pos, Vec2 size, int layer) {
+        Node* n = root->CreateChild(name);
+        n->SetLayer(layer);
+        n->SetPosition(pos);
+        return n->Add<Collider>(Collider::Box{size, {}});
+    }
+};
+
+std::string NameOf(const std::optional<RayHit>& hit) { return hit ? hit->collider->GetNode().Name() : "-"; }
+
+std::string Names(const std::vector<Collider*>& list) {
+    std::string s;
+    for (Collider* c : list) s += (s.empty() ? "" : ",") + c->GetNode().Name();
+    return s;
+}
+
+// Marks the owner of a collider further up the tree.
+class Owner : public Component {
+    BF_COMPONENT(Owner)
+};
+}  // namespace
+
+TEST_F(PhysicsTest, RayFindsTheNearestFirstContact) {
+    // Three enemies on a row at y = 0 and one ally between them.
+    Circle("e2", {2, 0, 0}, 0.5f, enemy);
+    Circle("e6", {6, 0, 0}, 0.5f, enemy);
+    Circle("e4", {4, 0, 0}, 1.0f, enemy);
+    Circle("a3", {3, 0, 0}, 0.5f, ally);
+    Box("wall", {-3, 0, 0}, {1, 4}, enemy);
+    uint32_t enemies = Layers::Mask({"Enemy"});
+
+    struct Case {
+        const char* what;
+        Vec2 origin, dir;
+        float maxDist;
+        uint32_t mask;
+        const char* expected;
+        float distance;
+    } cases[] = {
+        {"rightwards from the left", {0, 0}, {1, 0}, 20, enemies, "e2", 1.5f},
+        {"a longer direction is normalised", {0, 0}, {5, 0}, 20, enemies, "e2", 1.5f},
+        {"from between: bigger circle first", {2.6f, 0}, {1, 0}, 20, enemies, "e4", 0.4f},
+        {"leftwards reaches the box", {0, 0}, {-1, 0}, 20, enemies, "wall", 2.5f},
+        {"short ray stops before", {0, 0}, {1, 0}, 1.4f, enemies, "-", 0},
+        {"allies only", {0, 0}, {1, 0}, 20, Layers::Mask({"Ally"}), "a3", 2.5f},
+        {"every layer", {0, 0}, {1, 0}, 20, Layers::All, "e2", 1.5f},
+        {"no layer", {0, 0}, {1, 0}, 20, 0, "-", 0},
+        {"above the row", {0, 1.2f}, {1, 0}, 20, enemies, "-", 0},
+        {"starting inside", {6.2f, 0}, {-1, 0}, 20, enemies, "e6", 0},
+        {"zero direction", {0, 0}, {0, 0}, 20, enemies, "-", 0},
+        {"NaN direction", {0, 0}, {std::nanf(""), 0}, 20, enemies, "-", 0},
+        {"negative length", {0, 0}, {1, 0}, -1, enemies, "-", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hit = Physics::CastRay(c.origin, c.dir, c.maxDist, c.mask);
+        EXPECT_EQ(NameOf(hit), c.expected);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+            Vec2 expectedPoint = c.origin + c.dir.Normalized() * c.distance;
+            EXPECT_NEAR(hit->point.x, expectedPoint.x, 1e-4f);
+            EXPECT_NEAR(hit->point.y, expectedPoint.y, 1e-4f);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, RayFromInsideOverlappingBodiesIsBlockedAtZero) {
+    // An ally standing inside an enemy's body: the ray starts there and must report it at 0, not
+    // the next enemy further on.
+    Circle("overlapping", {0.2f, 0, 0}, 0.5f, enemy);
+    Circle("next", {3, 0, 0}, 0.5f, enemy);
+    Collider* cellBox = Box("cell", {0, 0, 0}, {2, 2}, cell);
+    auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(NameOf(hit), "overlapping");
+    EXPECT_EQ(hit->distance, 0);
+    EXPECT_EQ(hit->point, Vec2(0, 0));
+
+    auto inBox = Physics::CastRay({0.5f, 0.5f}, {0, 1}, 20, Layers::Mask({"Cell"}));
+    ASSERT_TRUE(inBox);
+    EXPECT_EQ(inBox->collider, cellBox);
+    EXPECT_EQ(inBox->distance, 0);
+}
+
+TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveNodesCount) {
+    Collider* near = Circle("near", {2, 0, 0}, 0.5f, enemy);
+    Circle("far", {5, 0, 0}, 0.5f, enemy);
+    auto ray = [] { return NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, Layers::All)); };
+    auto point = [] {
+        std::vector<Collider*> hits;
+        Physics::AtPoint({2, 0}, {}, hits);
+        return hits.size();
+    };
+    ASSERT_EQ(ray(), "near");
+
+    // Each change is seen by the very next query, in the same frame.
+    near->SetEnabled(false);
+    EXPECT_EQ(ray(), "far");
+    EXPECT_EQ(point(), 0u);
+    near->SetEnabled(true);
+    EXPECT_EQ(ray(), "near");
+
+    near->GetNode().Activate(false);
+    EXPECT_EQ(ray(), "far");
+    near->GetNode().Activate(true);
+    root->Activate(false);
+    EXPECT_EQ(ray(), "-") << "an inactive parent hides its children's colliders";
+    root->Activate(true);
+
+    near->GetNode().SetPosition({8, 0, 0});
+    EXPECT_EQ(ray(), "far") << "a move is seen at once";
+    near->GetNode().SetPosition({2, 0, 0});
+    near->GetNode().SetLayer(ally);
+    EXPECT_EQ(NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}))), "far");
+    near->GetNode().SetLayer(enemy);
+
+    near->SetRadius(3);
+    EXPECT_EQ(NameOf(Physics::CastRay({0, 0}, {-1, 0}, 20, Layers::All)), "near") << "origin now inside";
+    near->SetRadius(0.5f);
+
+    // Destroyed: gone from queries at once, unregistered once the frame ends.
+    size_t before = Physics::ColliderCount();
+    Destroy(&near->GetNode());
+    EXPECT_EQ(ray(), "far");
+    app.Step();
+    EXPECT_EQ(Physics::ColliderCount(), before - 1);
+    EXPECT_EQ(ray(), "far");
+}
+
+TEST_F(PhysicsTest, SensorsAreSeenOnlyWhenTheFilterAsks) {
+    Collider* trigger = Circle("trigger", {2, 0, 0}, 0.5f, cell);
+    trigger->SetSensor(true);
+    Circle("solid", {5, 0, 0}, 0.5f, cell);
+    Collider* buf[4];
+
+    EXPECT_EQ(Physics::AtPoint({2, 0}, {.mask = Layers::All, .includeSensors = true}, buf), 1u);
+    EXPECT_EQ(Physics::AtPoint({2, 0}, {.mask = Layers::All, .includeSensors = false}, buf), 0u);
+    EXPECT_EQ(Physics::InCircle({3, 0}, 1, {.mask = Layers::All, .includeSensors = false}, buf), 0u);
+    EXPECT_EQ(Physics::InCircle({3, 0}, 1, {.mask = Layers::All, .includeSensors = true}, buf), 1u);
+    EXPECT_EQ(NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, HitFilter{Layers::All, false})), "solid");
+    EXPECT_EQ(NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, HitFilter{Layers::All, true})), "trigger");
+    EXPECT_EQ(NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, Layers::All)), "trigger")
+        << "the mask form sees sensors, as the game's cell filter needs";
+}
+
+TEST_F(PhysicsTest, EqualHitsGoToLowerZThenCreationOrder) {
+    // Bodies at the same spot: the distances tie.
+    Collider* first = Circle("first", {3, 0, 0}, 0.5f, enemy);
+    Collider* second = Circle("second", {3, 0, 0}, 0.5f, enemy);
+    auto ray = [](Vec2 origin) { return NameOf(Physics::CastRay(origin, {1, 0}, 20, Layers::All)); };
+    EXPECT_EQ(ray({0, 0}), "first");
+    EXPECT_EQ(ray({3, 0}), "first") << "both contain the origin: still a tie at 0";
+    second->GetNode().SetPosition({3, 0, -1});
+    EXPECT_EQ(ray({0, 0}), "second") << "nearer the camera wins";
+    EXPECT_EQ(ray({3, 0}), "second");
+    second->GetNode().SetPosition({3, 0, 0});
+
+    // A clone takes its place in the creation order when it is made, after its template.
+    Handle<Node> copy = Clone(first->GetNode(), root, "copy");
+    ASSERT_TRUE(copy);
+    Destroy(&first->GetNode());
+    EXPECT_EQ(ray({0, 0}), "second");
+    copy->SetPosition({3, 0, -0.5f});
+    EXPECT_EQ(ray({0, 0}), "copy");
+}
+
+TEST_F(PhysicsTest, RotatedAndScaledShapesFollowTheWorldTransform) {
+    // A 2 x 0.2 bar turned 90° by its parent stands upright: a horizontal ray at y = 0.9 hits it,
+    // one at y = 1.1 passes above.
+    Node* arm = root->CreateChild("arm");
+    arm->SetPosition({5, 0, 0});
+    arm->SetRotation(45);
+    Node* bar = arm->CreateChild("bar");
+    bar->SetLocalRotation(45);
+    bar->SetLayer(enemy);
+    bar->Add<Collider>(Collider::Box{{2, 0.2f}, {}});
+    EXPECT_NEAR(Physics::CastRay({0, 0.9f}, {1, 0}, 20, Layers::All)->distance, 4.9f, 1e-4f);
+    EXPECT_FALSE(Physics::CastRay({0, 1.1f}, {1, 0}, 20, Layers::All));
+
+    // A box's offset turns with the node: offset (1, 0) on a node turned 90° sits at (0, 1).
+    Node* door = root->CreateChild("door");
+    door->SetPosition({0, 10, 0});
+    door->SetRotation(90);
+    door->SetLayer(cell);
+    Collider* doorBox = door->Add<Collider>(Collider::Box{{0.5f, 0.5f}, {1, 0}});
+    Collider* buf[2];
+    EXPECT_EQ(Physics::AtPoint({0, 11}, {}, buf), 1u);
+    EXPECT_EQ(buf[0], doorBox);
+    EXPECT_EQ(Physics::AtPoint({1, 10}, {}, buf), 0u);
+
+    // Non-uniform and negative scale: the circle grows by the larger |scale|, the offset scales.
+    Node* big = root->CreateChild("big");
+    big->SetPosition({0, -10, 0});
+    big->SetLocalScale({-3, 1, 1});
+    Collider* c = big->Add<Collider>(Collider::Circle{0.5f, {1, 0}});
+    EXPECT_NEAR(c->WorldRadius(), 1.5f, 1e-6f);
+    EXPECT_NEAR(c->WorldCenter().x, -3, 1e-5f);
+    EXPECT_EQ(Physics::AtPoint({-4.4f, -10}, {}, buf), 1u);
+    EXPECT_EQ(Physics::AtPoint({-1.6f, -10}, {}, buf), 1u);
+    EXPECT_EQ(Physics::AtPoint({-1.4f, -10}, {}, buf), 0u);
+    Rect b = c->WorldBounds();
+    EXPECT_NEAR(b.x, -4.5f, 1e-5f);
+    EXPECT_NEAR(b.h, 3, 1e-5f);
+
+    // Scaling a parent later is seen by the next query.
+    big->SetLocalScale({1, 1, 1});
+    EXPECT_EQ(Physics::AtPoint({-4.4f, -10}, {}, buf), 0u);
+    EXPECT_EQ(Physics::AtPoint({1.4f, -10}, {}, buf), 1u);
+}
+
+TEST_F(PhysicsTest, PolygonCellsArePickedByPoint) {
+    // Two slanted cells sharing an edge, as an authored board row is: (0,0)-(2,0)-(2.5,1)-(0.5,1)
+    // and its neighbour to the right. Concave shapes work too (the L on its own row).
+    Node* row = root->CreateChild("Row (0)");
+    row->SetPosition({10, 0, 0});
+    std::vector<Vec2> cellShape{{0, 0}, {2, 0}, {2.5f, 1}, {0.5f, 1}};
+    Collider* cells[2];
+    for (int i = 0; i < 2; ++i) {
+        Node* n = row->CreateChild(fmt::format("Cell ({})", i));
+        n->SetLayer(cell);
+        n->SetLocalPosition({2.0f * float(i), 0, 0});
+        cells[i] = n->Add<Collider>(Collider::Polygon{cellShape, {}});
+    }
+    Node* lNode = root->CreateChild("L");
+    lNode->SetLayer(cell);
+    lNode->SetPosition({0, 5, 0});
+    Collider* l = lNode->Add<Collider>(Collider::Polygon{{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, {}});
+    HitFilter cellsOnly{Layers::Mask({"Cell"}), true};
+
+    struct Case {
+        const char* what;
+        Vec2 p;
+        Collider* expected;  // first hit, or null
+    } cases[] = {
+        {"middle of the first cell", {11, 0.5f}, cells[0]},
+        {"slanted part of the second", {14.4f, 0.9f}, cells[1]},
+        {"left of the first slant", {10.1f, 0.9f}, nullptr},
+        {"on the shared edge: first created", {12.25f, 0.5f}, cells[0]},
+        {"above the row", {11, 1.2f}, nullptr},
+        {"L upper arm", {0.5f, 6.5f}, l},
+        {"L notch", {1.5f, 6.5f}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collider* one[1] = {nullptr};
+        size_t n = Physics::AtPoint(c.p, cellsOnly, one);
+        EXPECT_EQ(n, c.expected ? 1u : 0u);
+        EXPECT_EQ(n ? one[0] : nullptr, c.expected);
+    }
+    // A row's bottom comes from the bounds, with the world transform.
+    row->SetLocalScale({1, 2, 1});
+    EXPECT_NEAR(cells[0]->WorldBounds().h, 2, 1e-5f);
+    EXPECT_NEAR(cells[1]->WorldBounds().x, 12, 1e-5f);
+}
+
+TEST_F(PhysicsTest, OverlapsAreOrderedByZThenCreationAndCappedByTheBuffer) {
+    // Five bodies around the origin at different depths; "far" is out of reach.
+    Circle("z2", {0.5f, 0, 2}, 0.5f, enemy);
+    Circle("z0a", {-0.5f, 0, 0}, 0.5f, enemy);
+    Circle("zm1", {0, 0.5f, -1}, 0.5f, ally);
+    Circle("z0b", {0, -0.5f, 0}, 0.5f, enemy);
+    Box("box", {1.2f, 0, 1}, {0.5f, 0.5f}, enemy);
+    Circle("far", {5, 0, -5}, 0.5f, enemy);
+
+    std::vector<Collider*> all;
+    EXPECT_EQ(Physics::InCircle({0, 0}, 1, {}, all), 5u);
+    EXPECT_EQ(Names(all), "zm1,z0a,z0b,box,z2");
+
+    Collider* two[2] = {nullptr, nullptr};
+    EXPECT_EQ(Physics::InCircle({0, 0}, 1, {}, two), 2u);
+    EXPECT_EQ(Names({two[0], two[1]}), "zm1,z0a") << "the nearest ones are kept, not the first found";
+
+    EXPECT_EQ(Physics::InCircle({0, 0}, 1, {.mask = Layers::Mask({"Enemy"})}, all), 4u);
+    EXPECT_EQ(Names(all), "z0a,z0b,box,z2");
+    EXPECT_EQ(Physics::AtPoint({0, 0}, {}, all), 4u) << "every circle touches the origin";
+    EXPECT_EQ(Names(all), "zm1,z0a,z0b,z2");
+
+    EXPECT_EQ(Physics::InCircle({0, 0}, 1, {}, std::span<Collider*>()), 0u);
+    EXPECT_EQ(Physics::InCircle({0, 0}, -1, {}, all), 0u);
+    EXPECT_TRUE(all.empty());
+    EXPECT_EQ(Physics::InCircle({0, 0}, std::nanf(""), {}, all), 0u);
+}
+
+TEST_F(PhysicsTest, BadShapesAreLoggedAndHitNothing) {
+    LogCapture cap;
+    Node* n = root->CreateChild("broken");
+    n->SetLayer(enemy);
+    Collider* c = n->Add<Collider>(Collider::Circle{1, {}});
+    c->SetRadius(-2);
+    EXPECT_TRUE(cap.Contains("broken"));
+    EXPECT_TRUE(cap.Contains("radius"));
+    c->SetPolygon({{0, 0}, {1, 0}});
+    EXPECT_TRUE(cap.Contains("points"));
+    c->SetBox({std::nanf(""), 1});
+    EXPECT_TRUE(cap.Contains("size"));
+    EXPECT_EQ(cap.Count(LogLevel::Error), 3);
+    Collider* buf[1];
+    EXPECT_EQ(Physics::AtPoint({0, 0}, {}, buf), 0u);
+    EXPECT_FALSE(Physics::CastRay({-1, 0}, {1, 0}, 20, Layers::All));
+
+    // A node moved to a non-finite place drops out instead of poisoning the results.
+    c->SetCircle(1);
+    ASSERT_EQ(Physics::AtPoint({0, 0}, {}, buf), 1u);
+    n->SetPosition({std::numeric_limits<float>::infinity(), 0, 0});
+    EXPECT_EQ(Physics::InCircle({0, 0}, 100, {}, buf), 0u);
+}
+
+TEST_F(PhysicsTest, TemplatesDoNotCountTheirClonesDoAndFindTheirOwner) {
+    Node* tmpl = Node::CreateRoot("EnemyTemplate");
+    tmpl->Activate(false);
+    tmpl->Add<Owner>();
+    Node* body = tmpl->CreateChild("RayCollider");
+    body->SetLayer(enemy);
+    body->Add<Collider>(Collider::Circle{0.5f, {}});
+    auto ray = [] { return Physics::CastRay({0, 0}, {1, 0}, 20, Layers::All); };
+    tmpl->SetPosition({3, 0, 0});
+    EXPECT_FALSE(ray());
+
+    Handle<Node> a = Clone(*tmpl, nullptr, "a");
+    a->Activate(true);
+    auto hit = ray();
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->GetNode().FindAbove<Owner>(), a->Find<Owner>());
+    EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+}
