@@ -130,14 +130,25 @@ struct Env {
     }
 };
 
-double Wave(const std::string& w, double phase, double duty, Rng& rng) {
-    double p = phase - std::floor(phase);
-    if (w == "sine") return std::sin(2 * kPi * p);
-    if (w == "triangle") return 4 * std::fabs(p - 0.5) - 1;
-    if (w == "saw") return 2 * p - 1;
-    if (w == "square") return p < duty ? 1.0 : -1.0;
-    if (w == "noise") return rng.Bipolar();
+enum class WaveKind { Sine, Triangle, Saw, Square, Noise };
+WaveKind WaveOf(const std::string& w) {
+    if (w == "sine") return WaveKind::Sine;
+    if (w == "triangle") return WaveKind::Triangle;
+    if (w == "saw") return WaveKind::Saw;
+    if (w == "square") return WaveKind::Square;
+    if (w == "noise") return WaveKind::Noise;
     throw std::runtime_error("unknown wave " + w);
+}
+double Wave(WaveKind w, double phase, double duty, Rng& rng) {
+    double p = phase - std::floor(phase);
+    switch (w) {
+        case WaveKind::Sine: return std::sin(2 * kPi * p);
+        case WaveKind::Triangle: return 4 * std::fabs(p - 0.5) - 1;
+        case WaveKind::Saw: return 2 * p - 1;
+        case WaveKind::Square: return p < duty ? 1.0 : -1.0;
+        case WaveKind::Noise: return rng.Bipolar();
+    }
+    return 0;
 }
 
 struct LayerArgs {
@@ -152,6 +163,7 @@ struct LayerArgs {
 // Renders one layer into `out` starting at sample `at`.
 void RenderLayer(const json& L, const LayerArgs& args, Stereo& out, size_t at) {
     const std::string wave = Str(L, "wave", "sine");
+    const WaveKind kind = WaveOf(wave);
     Env env = Env::From(L.value("env", json()));
     double hold = args.hold;
     double total = hold + env.r;
@@ -226,7 +238,7 @@ void RenderLayer(const json& L, const LayerArgs& args, Stereo& out, size_t at) {
             for (int u = 0; u < unison; ++u) {
                 double cents = unison > 1 ? detune * (double(u) / (unison - 1) - 0.5) : 0;
                 phase[size_t(u)] += f * std::pow(2.0, cents / 1200) / kRate;
-                s += Wave(wave, phase[size_t(u)], duty, rng);
+                s += Wave(kind, phase[size_t(u)], duty, rng);
             }
             s /= std::sqrt(double(unison));
         }
@@ -465,7 +477,7 @@ const std::map<char, Vowel> kVowels = {
 
 struct VoiceSpec {
     double base = 200, formant = 1, rate = 1, breath = 0.06, growl = 0, vibrato = 0.15, drive = 0, nasal = 0;
-    std::string wave = "saw";
+    WaveKind wave = WaveKind::Saw;
     double duty = 0.5;
 };
 
@@ -479,7 +491,7 @@ VoiceSpec VoiceFrom(const json& V) {
     v.vibrato = Num(V, "vibrato", v.vibrato);
     v.drive = Num(V, "drive", v.drive);
     v.nasal = Num(V, "nasal", v.nasal);
-    v.wave = Str(V, "wave", v.wave);
+    v.wave = WaveOf(Str(V, "wave", "saw"));
     v.duty = Num(V, "duty", v.duty);
     return v;
 }
@@ -625,9 +637,21 @@ void Normalize(Stereo& b, double peak, double fadeOut) {
             b.r[b.Size() - 1 - i] *= float(g);
         }
     }
-    // Trim silent tails so lengths (and recycling times) are honest.
+    // Trim tails below -56 dB of the peak so lengths (and so recycling times) are honest.
+    double top = 0;
+    for (size_t i = 0; i < b.Size(); ++i) top = std::max({top, double(std::fabs(b.l[i])), double(std::fabs(b.r[i]))});
+    float floor = float(top * 0.0015);
     size_t end = b.Size();
-    while (end > 0 && std::fabs(b.l[end - 1]) < 1e-4f && std::fabs(b.r[end - 1]) < 1e-4f) --end;
+    while (end > 0 && std::fabs(b.l[end - 1]) < floor && std::fabs(b.r[end - 1]) < floor) --end;
+    if (end < b.Size()) {
+        // A short fade into the cut, so the trimmed tail ends without a click.
+        size_t n = std::min(end, size_t(0.03 * kRate));
+        for (size_t i = 0; i < n; ++i) {
+            float g = float(i) / float(n);
+            b.l[end - 1 - i] *= g;
+            b.r[end - 1 - i] *= g;
+        }
+    }
     b.l.resize(std::max<size_t>(end, 1));
     b.r.resize(std::max<size_t>(end, 1));
     double m = 0;
