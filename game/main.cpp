@@ -1,2 +1,85 @@
-// Placeholder entry point until the app loop lands.
-int main() { return 0; }
+// breadfront: opens the window on the first scene, or runs headless for scripts and CI.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/Run.h"
+#include "camera/Camera.h"
+#include "core/Core.h"
+#include "log/Log.h"
+#include "scenes/Scenes.h"
+
+namespace {
+constexpr const char* kHelp =
+    "Usage: breadfront [options]\n"
+    "\n"
+    "  --help             show this list and exit\n"
+    "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
+    "                     (without --frames it runs until the game asks to exit)\n"
+    "  --frames N         stop after N frames (windowed or headless)\n"
+    "  --scene NAME       open this registered scene first (default: HomeScene when registered,\n"
+    "                     otherwise Placeholder)\n"
+    "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
+    "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
+
+// An empty sky until the game's scenes exist.
+void BuildPlaceholder() {
+    Engine::Camera* cam = Engine::Camera::CreateMain();
+    cam->background = Engine::Color(0.53f, 0.77f, 0.92f, 1);
+}
+
+bool ParseCount(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < 1 || v > 100000000) return false;
+    out = int(v);
+    return true;
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "breadfront: %s\n\n%s", problem.c_str(), kHelp);
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Engine::App::RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--touch") {
+            options.touchEmulation = true;
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (!v || !ParseCount(v, options.frames)) return Usage("--frames needs a whole number of frames >= 1");
+        } else if (a == "--scene") {
+            const char* v = value("--scene");
+            if (!v || !*v) return Usage("--scene needs a scene name");
+            options.scene = v;
+        } else if (a == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v || !*v) return Usage("--screenshot needs a file name");
+            options.screenshot = v;
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+    if (!options.screenshot.empty() && options.frames < 1) options.frames = 1;
+
+    Engine::Log::SetEcho(true);
+    Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
+    if (options.scene.empty())
+        options.scene = Engine::Scenes::IsRegistered("HomeScene") ? "HomeScene" : "Placeholder";
+    if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
+    return Engine::App::Run(options);
+}

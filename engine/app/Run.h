@@ -1,0 +1,20 @@
+#pragma once
+// The program's main loop, windowed or headless, shared by the game's main and script tests.
+#include <string>
+
+namespace Engine::App {
+
+struct RunOptions {
+    bool headless = false;
+    int frames = -1;             // stop after this many frames (-1: until exit is requested)
+    std::string scene;           // first scene (must be registered)
+    std::string screenshot;      // after the last of `frames`, before presenting
+    bool touchEmulation = false; // the left mouse button also acts as touch 0
+    double fixedDt = 1.0 / 60;   // headless frame time
+};
+
+// Runs startup hooks, opens the first scene and loops. Returns the process exit code: 0, or 1 when
+// the window could not open or the screenshot failed, 2 for an unknown scene.
+int Run(const RunOptions& options);
+
+}  // namespace Engine::App
