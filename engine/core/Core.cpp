@@ -285,6 +285,7 @@ struct CoreAccessImpl {
 
 namespace {
 using I = CoreAccessImpl;
+void CreateUncreated(const std::vector<Handle<Component>>& comps);
 
 std::vector<Node*>* RootListOf(const Node* n) {
     CoreState& s = S();
@@ -422,6 +423,12 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         std::vector<Node*> all;
         I::CollectPreOrder(this, all);
         for (Node* n : all) n->_isTemplate = tmpl;
+        if (!tmpl) {  // components that lived in a template were never created
+            std::vector<Handle<Component>> comps;
+            for (Node* n : all)
+                for (size_t i = 0; i < n->ComponentCount(); ++i) comps.emplace_back(n->ComponentAt(i));
+            CreateUncreated(comps);
+        }
     }
     if (keepWorld) {
         SetPosition(worldPos);
@@ -602,6 +609,10 @@ struct CloneBuilder {
     }
 };
 
+namespace {
+void CreateUncreated(const std::vector<Handle<Component>>& comps) { CloneBuilder::CreateAll(comps); }
+}  // namespace
+
 Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     if (tmpl.IsDestroyed()) {
         Log::Error("Clone: template '{}' is being destroyed", tmpl.Path());
@@ -644,7 +655,6 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     if (!name.empty()) root->_name = std::move(name);
     if (parent) {
         root->_parent = parent;
-        root->_layer = root->_layer;
         parent->_children.push_back(root);
         if (parent->_isTemplate) {
             std::vector<Node*> all;

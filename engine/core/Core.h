@@ -167,7 +167,7 @@ public:
     // updated and run no hooks; Clone copies it into the live tree. Freed only by Destroy or reset.
     static Node* CreateTemplateRoot(std::string name);
     bool IsTemplate() const { return _isTemplate; }
-    Node* CreateChild(std::string name);
+    Node* CreateChild(std::string name);  // takes this node's layer (and template status)
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

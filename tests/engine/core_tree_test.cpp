@@ -228,3 +228,14 @@ TEST_F(TreeTest, PersistentRootsAndLayers) {
     EXPECT_EQ(keep->Layer(), 0);
     EXPECT_EQ(cap.Count(LogLevel::Error), 2);
 }
+
+TEST_F(TreeTest, NodeMovedOutOfATemplateComesAlive) {
+    Node* t = Node::CreateTemplateRoot("Prefabs/Loose");
+    Node* part = t->CreateChild("part");
+    Marker* m = part->Add<Marker>(3);
+    EXPECT_FALSE(m->IsActiveAndEnabled());
+    part->SetParent(nullptr);
+    EXPECT_FALSE(part->IsTemplate());
+    EXPECT_TRUE(m->IsActiveAndEnabled());
+    EXPECT_EQ(FindNode("part"), part);
+}
