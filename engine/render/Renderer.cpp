@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <stb_image_write.h>
+
 #include "core/Frame.h"
 #include "core/Layers.h"
 #include "input/Platform.h"
@@ -347,6 +349,21 @@ void RenderFrame() {
 }
 
 const FrameRecord& LastFrame() { return S().record; }
+
+bool SaveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!S().device->ReadPixels(w, h, rgba)) {
+        Log::Error("截图 {}: 没有可读取的 GL 画面（无 GL 上下文或尚未绘制）", path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        Log::Error("截图 {}: 无法写入文件", path);
+        return false;
+    }
+    Log::Info("截图已保存: {} ({}x{})", path, w, h);
+    return true;
+}
 
 void EnsureHooked() {
     auto& s = S();

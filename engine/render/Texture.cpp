@@ -7,6 +7,7 @@
 
 #include "log/Log.h"
 #include "render/AssetBytes.h"
+#include "render/RendererInternal.h"
 
 namespace Engine {
 
@@ -21,7 +22,9 @@ Texture::Texture(int width, int height, TextureFormat format, std::string name)
     MarkAllDirty();
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() {
+    if (deviceHandle && RenderInternal::releaseDeviceTexture) RenderInternal::releaseDeviceTexture(deviceHandle);
+}
 
 void Texture::MarkDirty(int y0, int y1) {
     y0 = std::clamp(y0, 0, _height);

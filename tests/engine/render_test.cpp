@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -396,4 +397,21 @@ TEST(Sprites, IndexFileErrorsNameTheFieldAndGoodEntriesLoad) {
     EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_bad.json"), 0);
     EXPECT_EQ(log2.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log2.Contains("sprites_bad.json"));
+}
+
+TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
+    TestApp app;
+    size_t svgs = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(BF_ASSET_DIR) + "/art"))
+        if (e.path().extension() == ".svg") ++svgs;
+    ASSERT_GT(svgs, 0u);
+    Sprites::Reset();
+    LogCapture log;
+    EXPECT_EQ(Sprites::LoadIndex(Sprites::DefaultIndexPath()), int(svgs));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    const Sprite* bread = Sprites::Find("icon_bread");
+    ASSERT_NE(bread, nullptr);
+    EXPECT_EQ(bread->pixelsPerUnit, 200);
+    EXPECT_EQ(bread->pixelSize, (Vec2{128, 128}));  // 64 reference pixels drawn at 2x
+    EXPECT_NEAR(bread->WorldSize().x, 0.64f, 1e-6f);
 }

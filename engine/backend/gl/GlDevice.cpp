@@ -1,0 +1,416 @@
+#include "backend/gl/GlDevice.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "app/App.h"
+#if __has_include("backend/Backend.h")
+#include "backend/Backend.h"
+#define BF_HAVE_BACKEND 1
+#endif
+#include "log/Log.h"
+#include "render/Material.h"
+#include "render/RendererInternal.h"
+#include "render/Sprites.h"
+#include "text/Text.h"
+
+namespace Engine::GlBackend {
+
+namespace {
+
+struct UniformInfo {
+    GLint location = -1;
+    GLenum type = 0;
+    int propId = -1;
+};
+
+struct Program {
+    GLuint id = 0;
+    GLint viewProj = -1;
+    GLint tex = -1;
+    std::vector<UniformInfo> props;  // material-driven uniforms
+};
+
+struct Target {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+};
+
+GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        Log::Error("着色器 \"{}\" 编译失败 ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void Ortho(float l, float r, float b, float t, float out[16]) {
+    std::memset(out, 0, sizeof(float) * 16);
+    out[0] = 2 / (r - l);
+    out[5] = 2 / (t - b);
+    out[10] = 0;  // depth is not used: z only sorts
+    out[12] = -(r + l) / (r - l);
+    out[13] = -(t + b) / (t - b);
+    out[15] = 1;
+}
+
+class GlDevice final : public RenderDevice {
+public:
+    GlDevice() {
+        glGenVertexArrays(2, _vao);
+        glGenBuffers(2, _vbo);
+        glGenBuffers(1, &_ebo);
+        SetupVao(0, sizeof(WorldVertex), true);
+        SetupVao(1, sizeof(UiVertex), false);
+        glBindVertexArray(0);
+        s_live = this;
+        RenderInternal::releaseDeviceTexture = &ReleaseHandle;
+    }
+
+    ~GlDevice() override {
+        for (auto& w : _uploaded)
+            if (auto t = w.lock()) { GLuint h = t->deviceHandle; if (h) glDeleteTextures(1, &h); t->deviceHandle = 0; }
+        for (const Shader* s : Shaders::All()) { s->deviceHandle = 0; s->deviceFailed = false; }
+        for (auto& [id, p] : _programs) glDeleteProgram(p.id);
+        DestroyTarget(_frame);
+        DestroyTarget(_world);
+        glDeleteBuffers(2, _vbo);
+        glDeleteBuffers(1, &_ebo);
+        glDeleteVertexArrays(2, _vao);
+        if (s_live == this) { s_live = nullptr; RenderInternal::releaseDeviceTexture = nullptr; }
+    }
+
+    bool IsGpu() const override { return true; }
+
+    void BeginFrame(int width, int height, Color clear) override {
+        _width = std::max(width, 1);
+        _height = std::max(height, 1);
+        EnsureTarget(_frame);
+        if (_worldOffscreen) EnsureTarget(_world);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        auto clearTarget = [&](Target& t) {
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glViewport(0, 0, _width, _height);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+        };
+        if (_worldOffscreen) clearTarget(_world);
+        clearTarget(_frame);
+    }
+
+    void DrawPass(const PassRecord& pass) override {
+        if (pass.batches.empty()) return;
+        const bool world = pass.pass == RenderPass::World || pass.pass == RenderPass::WorldUi;
+        Target& target = pass.pass == RenderPass::World && _worldOffscreen ? _world : _frame;
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, _width, _height);
+        float vp[16];
+        if (world) {
+            const PassView& v = pass.view;
+            const float aspect = float(_width) / float(_height);
+            const float hw = v.halfHeight * aspect;
+            Ortho(v.center.x - hw, v.center.x + hw, v.center.y - v.halfHeight, v.center.y + v.halfHeight, vp);
+        } else {
+            Ortho(0, float(_width), 0, float(_height), vp);
+        }
+        const auto& wv = pass.list.WorldVertices();
+        const auto& uv = pass.list.UiVertices();
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(wv.size() * sizeof(WorldVertex)), wv.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uv.size() * sizeof(UiVertex)), uv.data(), GL_STREAM_DRAW);
+        glBindVertexArray(_vao[0]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pass.indices.size() * sizeof(uint32_t)),
+                     pass.indices.data(), GL_STREAM_DRAW);
+
+        for (const Batch& b : pass.batches) {
+            const Program* prog = ProgramFor(b.material->GetShader());
+            if (!prog) continue;
+            glBindVertexArray(_vao[b.format == VertexFormat::World ? 0 : 1]);
+            glUseProgram(prog->id);
+            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, vp);
+            switch (b.material->Blend()) {
+                case BlendMode::Premultiplied: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+                case BlendMode::Additive: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE); break;
+                case BlendMode::Opaque: glDisable(GL_BLEND); break;
+            }
+            if (b.scissorOn) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.scissor.x, b.scissor.y, std::max(b.scissor.w, 0), std::max(b.scissor.h, 0));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            const Texture* main = b.texture;
+            if (const auto& mt = b.material->MainTexture(); mt && main == Textures::White().get()) main = mt.get();
+            Bind(0, main);
+            glUniform1i(prog->tex, 0);
+            SetProps(*prog, *b.material, b.block);
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+        }
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void EndFrame() override {
+        // The frame stays in its own target (screenshots read it later); the window gets a copy.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _hasFrame = true;
+    }
+
+    bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) override {
+        if (!_hasFrame || !_frame.fbo) return false;
+        width = _width;
+        height = _height;
+        std::vector<uint8_t> raw(size_t(_width) * size_t(_height) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, _frame.fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        rgba.resize(raw.size());
+        const size_t row = size_t(_width) * 4;
+        for (int y = 0; y < _height; ++y)
+            std::memcpy(rgba.data() + size_t(y) * row, raw.data() + size_t(_height - 1 - y) * row, row);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void SetWorldToOffscreen(bool on) override { _worldOffscreen = on; }
+
+    void CompositeWorld() override {
+        if (!_worldOffscreen || !_world.fbo) return;
+        // No grading registered: the identity, a straight copy.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _world.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frame.fbo);
+        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, _frame.fbo);
+    }
+
+    void ReleaseTexture(Texture& t) override {
+        if (t.deviceHandle) { GLuint h = t.deviceHandle; glDeleteTextures(1, &h); t.deviceHandle = 0; }
+    }
+
+private:
+    static inline GlDevice* s_live = nullptr;
+    static void ReleaseHandle(uint32_t h) {
+        if (s_live && h) { GLuint g = h; glDeleteTextures(1, &g); }
+    }
+
+    void SetupVao(int i, GLsizei stride, bool world) {
+        glBindVertexArray(_vao[i]);
+        glBindBuffer(GL_ARRAY_BUFFER, _vbo[i]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+        auto attr = [&](GLuint loc, GLint n, size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        if (world) {
+            attr(0, 3, offsetof(WorldVertex, position));
+            attr(1, 4, offsetof(WorldVertex, color));
+            attr(2, 2, offsetof(WorldVertex, uv0));
+            attr(3, 2, offsetof(WorldVertex, uv1));
+            attr(4, 4, offsetof(WorldVertex, tangent));
+        } else {
+            attr(0, 3, offsetof(UiVertex, position));
+            attr(1, 4, offsetof(UiVertex, color));
+            attr(2, 4, offsetof(UiVertex, uv0));
+            attr(3, 4, offsetof(UiVertex, uv1));
+            attr(4, 4, offsetof(UiVertex, uv2));
+        }
+    }
+
+    void EnsureTarget(Target& t) {
+        if (t.fbo && t.w == _width && t.h == _height) return;
+        DestroyTarget(t);
+        glGenTextures(1, &t.tex);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("离屏渲染目标 {}x{} 不完整", _width, _height);
+        t.w = _width;
+        t.h = _height;
+    }
+
+    void DestroyTarget(Target& t) {
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.tex) glDeleteTextures(1, &t.tex);
+        t = {};
+    }
+
+    const Program* ProgramFor(const Shader* s) {
+        if (!s || s->deviceFailed) return nullptr;
+        auto it = _programs.find(s->Id());
+        if (it != _programs.end()) return &it->second;
+        GLuint vs = Compile(GL_VERTEX_SHADER, s->VertexSource(), s->Name());
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s->FragmentSource(), s->Name()) : 0;
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            s->deviceFailed = true;
+            return nullptr;
+        }
+        Program p;
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
+            Log::Error("着色器 \"{}\" 链接失败: {}", s->Name(), log);
+            glDeleteProgram(p.id);
+            s->deviceFailed = true;
+            return nullptr;
+        }
+        p.viewProj = glGetUniformLocation(p.id, "u_viewProj");
+        p.tex = glGetUniformLocation(p.id, "u_tex");
+        GLint count = 0;
+        glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            char name[128];
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            if (name[0] != '_') continue;  // material properties start with an underscore
+            p.props.push_back({glGetUniformLocation(p.id, name), type, PropId(name)});
+        }
+        s->deviceHandle = p.id;
+        return &_programs.emplace(s->Id(), std::move(p)).first->second;
+    }
+
+    // Every property uniform is set for every batch: programs keep uniform values, so a value left
+    // from the previous batch must never leak into this one.
+    void SetProps(const Program& p, const Material& m, const PropertyBlock* block) {
+        int unit = 1;
+        for (const UniformInfo& u : p.props) {
+            const PropValue* v = block ? block->Find(u.propId) : nullptr;
+            if (!v) v = m.Properties().Find(u.propId);
+            const Vec4 x = v ? v->v : Vec4{};
+            switch (u.type) {
+                case GL_FLOAT: glUniform1f(u.location, x.x); break;
+                case GL_FLOAT_VEC2: glUniform2f(u.location, x.x, x.y); break;
+                case GL_FLOAT_VEC3: glUniform3f(u.location, x.x, x.y, x.z); break;
+                case GL_FLOAT_VEC4: glUniform4f(u.location, x.x, x.y, x.z, x.w); break;
+                case GL_INT: case GL_BOOL: glUniform1i(u.location, int(x.x)); break;
+                case GL_SAMPLER_2D:
+                    Bind(unit, v && v->tex ? v->tex.get() : Textures::White().get());
+                    glUniform1i(u.location, unit++);
+                    break;
+                default: break;
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void Bind(int unit, const Texture* ct) {
+        auto* t = const_cast<Texture*>(ct);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        const bool r8 = t->Format() == TextureFormat::R8;
+        const GLenum fmt = r8 ? GL_RED : GL_RGBA;
+        const GLint internal = r8 ? GL_R8 : GL_RGBA8;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!t->deviceHandle) {
+            GLuint h = 0;
+            glGenTextures(1, &h);
+            glBindTexture(GL_TEXTURE_2D, h);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, fmt, GL_UNSIGNED_BYTE,
+                         t->Pixels().data());
+            t->deviceHandle = h;
+            t->ClearDirty();
+            Track(t);
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, t->deviceHandle);
+        if (t->IsDirty()) {
+            // Only the rows written since the last upload (glyph pages grow a few rows at a time).
+            const int y0 = t->DirtyBegin(), y1 = t->DirtyEnd();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, t->Width(), y1 - y0, fmt, GL_UNSIGNED_BYTE,
+                            t->Pixels().data() + size_t(y0) * size_t(t->Width()) * size_t(t->BytesPerPixel()));
+            t->ClearDirty();
+        }
+    }
+
+    void Track(Texture* t) {
+        // Textures reach the device through shared pointers; keep weak ones to free GL names on
+        // context loss. Sprites and glyph pages only: a handful.
+        for (const auto& p : Sprites::Pages()) if (p.get() == t) { _uploaded.push_back(p); return; }
+        for (const auto& p : Fonts::Pages()) if (p.get() == t) { _uploaded.push_back(p); return; }
+        if (t == Textures::White().get()) _uploaded.push_back(Textures::White());
+    }
+
+    GLuint _vao[2] = {}, _vbo[2] = {}, _ebo = 0;
+    int _width = 1, _height = 1;
+    Target _frame, _world;
+    bool _worldOffscreen = false;
+    bool _hasFrame = false;
+    std::unordered_map<uint32_t, Program> _programs;
+    std::vector<std::weak_ptr<Texture>> _uploaded;
+};
+
+void OnContext() {
+    if (auto dev = CreateDevice()) Render::SetDevice(std::move(dev));
+}
+
+void OnContextLost() { Render::SetDevice(nullptr); }
+
+}  // namespace
+
+std::unique_ptr<RenderDevice> CreateDevice() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || !std::strstr(version, "OpenGL ES 3")) {
+        // Desktop GL drivers may hand out a compatible context whose version string differs;
+        // accept any context that can compile our shaders (checked at first draw).
+        if (!version) {
+            Log::Error("没有可用的 GL 上下文");
+            return nullptr;
+        }
+    }
+    return std::make_unique<GlDevice>();
+}
+
+void Install() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Render::EnsureHooked();
+#ifdef BF_HAVE_BACKEND
+    Backend::AddContextListener(&OnContext);
+    Backend::AddContextLostListener(&OnContextLost);
+#endif
+    App::SetScreenshotHandler([](const std::string& path) { return Render::SaveScreenshot(path); });
+}
+
+}  // namespace Engine::GlBackend
