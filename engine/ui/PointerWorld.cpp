@@ -1,7 +1,10 @@
 #include "ui/PointerWorld.h"
 
-#include "render/Renderer.h"
+#include "camera/Camera.h"
+#include "scenes/Scenes.h"
 #include "ui/Gestures.h"
+
+#include <cmath>
 
 #if __has_include("physics/Physics.h")
 #include "physics/Physics.h"
@@ -17,11 +20,11 @@ namespace Engine::Ui::Pointer {
 namespace Detail {
 
 bool ScreenToWorld(Vec2 screen, Vec2* out) {
-    // The world pass's view is the main camera's (or a test override).
-    const PassView v = Render::CurrentWorldView();
-    if (!(v.halfHeight > 0) || v.pixelHeight <= 0) return false;
-    const float k = 2 * v.halfHeight / float(v.pixelHeight);
-    *out = {v.center.x + (screen.x - v.pixelWidth * 0.5f) * k, v.center.y + (screen.y - v.pixelHeight * 0.5f) * k};
+    const Camera* cam = Scenes::MainCamera();
+    if (!cam || !cam->IsActiveAndEnabled()) return false;
+    const Vec3 w = cam->ScreenToWorld(screen);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y)) return false;
+    *out = {w.x, w.y};
     return true;
 }
 
