@@ -36,7 +36,7 @@ TEST(UiRectTest, AnchorsPivotAndSizePlaceTheChildInItsParent) {
         {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {30, 30}, {195, 95}, {30, 30}},
         {"stretched with shrink", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40}, {0, 0}, {380, 160}},
         {"stretched across, left pivot", {0, .5f}, {1, .5f}, {0, .5f}, {0, 0}, {0, 30}, {-200, 0}, {400, 30}},
-        {"stretched, offset pivot", {0, 0}, {1, 1}, {1, 0}, {0, 0}, {-100, 0}, {150, -100}, {300, 200}},
+        {"stretched, right pivot keeps the right edge", {0, 0}, {1, 1}, {1, 0}, {0, 0}, {-100, 0}, {200, -100}, {300, 200}},
         {"anchors inside", {.25f, .25f}, {.75f, .75f}, {.5f, .5f}, {10, 0}, {0, 0}, {10, 0}, {200, 100}},
     };
     for (const Case& c : cases) {
