@@ -73,8 +73,10 @@ bool ScrollArea::PointerLocal(Vec2 screen, Vec2* out) const {
 
 void ScrollArea::RelayDragBegin(const PointerEvent& e) {
     if (!_interactive) return;
+    // From the press, not from where the drag threshold was crossed, so the content stays under
+    // the finger.
     Vec2 local;
-    if (!PointerLocal(e.position, &local)) return;
+    if (!PointerLocal(e.pressPosition, &local) && !PointerLocal(e.position, &local)) return;
     _dragging = true;
     _dragPointer = e.pointerId;
     _dragStartLocal = local;
