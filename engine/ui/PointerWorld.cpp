@@ -6,14 +6,9 @@
 
 #include <cmath>
 
-#if __has_include("physics/Physics.h")
-#include "physics/Physics.h"
-#define BF_UI_HAVE_PHYSICS 1
-#endif
-#if __has_include("input/Input.h")
 #include "input/Input.h"
-#define BF_UI_HAVE_INPUT 1
-#endif
+#include "physics/Collider.h"
+#include "physics/Physics.h"
 
 namespace Engine::Ui::Pointer {
 
@@ -29,26 +24,18 @@ bool ScreenToWorld(Vec2 screen, Vec2* out) {
 }
 
 void AppendColliderHits(Vec2 screen, std::vector<Hit>& out) {
-#ifdef BF_UI_HAVE_PHYSICS
     Vec2 w;
     if (!ScreenToWorld(screen, &w)) return;
-    static std::vector<Collider*> buffer(256);
-    const HitFilter filter{0xFFFFFFFFu, true};
-    const int n = Physics::AtPoint(w, filter, std::span<Collider*>(buffer.data(), buffer.size()));
-    for (int i = 0; i < n; ++i) {
-        Collider* c = buffer[size_t(i)];
+    // Every enabled collider on an active node, sensors included, in the query's order.
+    static std::vector<Collider*> buffer;
+    Physics::AtPoint(w, HitFilter{Layers::All, true}, buffer);
+    for (Collider* c : buffer)
         out.push_back(Hit{&c->GetNode(), false, nullptr, {w.x, w.y, c->GetNode().Position().z}});
-    }
-#else
-    (void)screen;
-    (void)out;
-#endif
 }
 
 }  // namespace Detail
 
 void DispatchFrame() {
-#ifdef BF_UI_HAVE_INPUT
     Detail::MarkUnseen();
     const auto& touches = Input::TouchList();
     Vec2 first, second;
@@ -79,7 +66,6 @@ void DispatchFrame() {
         Feed(s);
     }
     Detail::CancelUnseen();
-#endif
 }
 
 }  // namespace Engine::Ui::Pointer

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/TestApp.h"
+#include "camera/Camera.h"
 #include "input/Input.h"
+#include "physics/Collider.h"
 #include "ui/ClipRect.h"
 #include "ui/Gestures.h"
 #include "ui/Group.h"
@@ -296,4 +298,55 @@ TEST_F(PointerTest, TwoFingerPinchAndWheelAreReadable) {
     Input::InjectWheelNotches(2);
     app.Step();
     EXPECT_NEAR(Gestures::Wheel(), 0.2f, 1e-6f);
+}
+
+TEST_F(PointerTest, InterfaceHitsComeBeforeWorldCanvasesAndThenCollidersInZOrder) {
+    Camera* cam = Camera::CreateMain();
+    cam->size = 5.4f;  // 100 px per world unit at 1080 px
+    auto collider = [](const char* name, float z) {
+        Node* n = Node::CreateRoot(name);
+        n->SetPosition({0, 0, z});
+        n->Add<Collider>(Collider::Circle{1.0f, {}});
+        return n;
+    };
+    Node* click = collider("ClickBox", -1);
+    Node* cell = collider("Cell", -5);
+    Node* sameZ = collider("SameZLater", -1);
+    Node* off = collider("Disabled", -9);
+    off->Find<Collider>()->SetEnabled(false);
+
+    // A world-space canvas in front of the board, and one further back.
+    auto worldCanvas = [](const char* name, float z) {
+        Node* n = Node::CreateRoot(name);
+        Canvas* c = n->Add<Canvas>();
+        c->SetMode(CanvasMode::World);
+        c->SetWorldSize({2, 2});
+        n->SetPosition({0, 0, z});
+        MakeImage(n, std::string(name) + "Image", {0, 0}, {1, 1});
+        return c;
+    };
+    worldCanvas("Far", 3);
+    worldCanvas("Near", -2);
+    Image* ui = MakeImage(&canvas->GetNode(), "Ui", {0, 0}, {50, 50});
+
+    std::vector<Hit> hits;
+    Pointer::HitAll({960, 540}, hits);
+    Strings names;
+    for (const Hit& h : hits) names.push_back(h.node->Name());
+    EXPECT_EQ(names, (Strings{"Ui", "NearImage", "FarImage", "Cell", "ClickBox", "SameZLater"}));
+    ASSERT_EQ(hits.size(), 6u);
+    EXPECT_TRUE(hits[1].fromInterface);
+    EXPECT_FALSE(hits[3].fromInterface);
+    EXPECT_EQ(hits[3].canvas, nullptr);
+    EXPECT_NEAR(hits[3].worldPoint.z, -5, 1e-5f);
+
+    // With the interface out of the way, a collider's handler gets the click.
+    ui->SetPointerTarget(false);
+    for (const char* n : {"Near", "Far"}) FindNode(n)->Activate(false);
+    cell->Add<Recorder>(kPointerPressKinds);
+    click->Add<Recorder>(kPointerPressKinds);
+    MouseDown({0, 0});
+    MouseUp({0, 0});
+    EXPECT_EQ(Take(), (Strings{"Cell:Down", "Cell:Up", "Cell:Click"}));
+    (void)sameZ;
 }
