@@ -32,6 +32,15 @@ private:
     std::shared_ptr<Detail::SceneLoadState> _s;
 };
 
+// Registers a scene from any source file of the game or engine at program start; the executable
+// links its libraries whole, so nothing needs to call into that file:
+//   BF_REGISTER_SCENE("UiShowcase", &BuildShowcase);
+#define BF_SCENE_CAT2(a, b) a##b
+#define BF_SCENE_CAT(a, b) BF_SCENE_CAT2(a, b)
+#define BF_REGISTER_SCENE(name, ...)                                                   \
+    [[maybe_unused]] static const bool BF_SCENE_CAT(bfSceneRegistered_, __LINE__) =   \
+        (::Engine::Scenes::Register(name, __VA_ARGS__), true)
+
 namespace Scenes {
 using Builder = std::function<void()>;
 // Registering a name again replaces its builder and preload list.
