@@ -143,22 +143,6 @@ void Collider::WorldPoints(std::vector<Vec2>& out) const {
 // ---- world shapes -------------------------------------------------------------------------------
 namespace PhysicsDetail {
 
-Geometry::Affine2 WorldAffine(const Node& node, float* worldZ, Vec2* worldScale) {
-    Geometry::Affine2 m;
-    float z = 0;
-    Vec2 ws{1, 1};
-    // Bottom-up: m maps the node's local space to the space of the ancestor reached so far.
-    for (const Node* n = &node; n; n = n->Parent()) {
-        Vec3 p = n->LocalPosition(), s = n->LocalScale();
-        m = Geometry::Affine2::FromTRS(p.xy(), n->LocalRotation(), s.xy()).Then(m);
-        z = p.z + s.z * z;
-        ws = {ws.x * s.x, ws.y * s.y};
-    }
-    if (worldZ) *worldZ = z;
-    if (worldScale) *worldScale = ws;
-    return m;
-}
-
 void ComputeWorldShape(const Collider& c, WorldShape& out, std::vector<Vec2>& points) {
     Geometry::Affine2 m;
     Vec2 ws{1, 1};

@@ -4,16 +4,6 @@
 
 namespace Engine::Geometry {
 
-Affine2 Affine2::FromTRS(Vec2 position, float degrees, Vec2 scale) {
-    float cs = 1, sn = 0;
-    if (degrees != 0) {
-        float r = degrees * Deg2Rad;
-        cs = std::cos(r);
-        sn = std::sin(r);
-    }
-    return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y};
-}
-
 std::optional<float> RayCircle(Vec2 origin, Vec2 unitDir, float maxT, Vec2 center, float radius) {
     if (!(radius >= 0)) return std::nullopt;
     Vec2 m = center - origin;

@@ -2,6 +2,7 @@
 // Pure 2D shape tests used by the collider queries. Every function works in world space and takes
 // a unit ray direction; none of them allocate. Boundaries count as inside, so a point exactly on a
 // shared cell edge is reported by both cells and the caller's ordering decides.
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -14,7 +15,15 @@ struct Affine2 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     constexpr Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // Translation, then rotation (degrees, about z), then scale: the order nodes use.
-    static Affine2 FromTRS(Vec2 position, float degrees, Vec2 scale);
+    static Affine2 FromTRS(Vec2 position, float degrees, Vec2 scale) {
+        float cs = 1, sn = 0;
+        if (degrees != 0) {
+            float r = degrees * Deg2Rad;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
+        return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y};
+    }
     // this ∘ local: first local, then this.
     constexpr Affine2 Then(const Affine2& l) const {
         return {a * l.a + c * l.b, b * l.a + d * l.b, a * l.c + c * l.d,
