@@ -59,4 +59,11 @@ bool AnimationCurveData::Validate(const AnimationCurveData& data, std::string_vi
     return ok;
 }
 
+void AnimationCurveData::FromJson(const Engine::JsonField& j, AnimationCurveData& out) {
+    static const nlohmann::json none;
+    FromJson(j.Raw() ? *j.Raw() : none, out, j.File());
+}
+
+void AnimationCurveData::Validate(const Engine::JsonField& j) const { Validate(*this, j.File()); }
+
 }  // namespace Commons

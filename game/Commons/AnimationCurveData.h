@@ -8,6 +8,7 @@
 
 #include "Commons/CureName.h"
 #include "Commons/KeyframedCurve.h"
+#include "assets/JsonField.h"
 
 namespace Commons {
 
@@ -31,6 +32,11 @@ public:
     static bool FromJson(const nlohmann::json& j, AnimationCurveData& out, std::string_view file);
     // Every one of the four curves must be present.
     static bool Validate(const AnimationCurveData& data, std::string_view file);
+
+    // The data asset loader's entry points (Engine::Assets::Get<AnimationCurveData>(AssetPath)).
+    static constexpr const char* AssetPath = "SO/AnimationCurveData";
+    static void FromJson(const Engine::JsonField& j, AnimationCurveData& out);
+    void Validate(const Engine::JsonField& j) const;
 };
 
 }  // namespace Commons

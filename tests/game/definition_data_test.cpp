@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Characters/Common/AllyDataList.h"
@@ -9,19 +11,13 @@
 #include "Characters/Common/StatsType.h"
 #include "Commons/AnimationCurveData.h"
 #include "Items/Cards/CardData.h"
+#include "assets/Assets.h"
 #include "log/Log.h"
 
 using namespace Characters::Common;
 using Items::Cards::CardData;
 
 namespace {
-
-nlohmann::json ReadAsset(const std::string& relative) {
-    std::ifstream in(std::string(BF_ASSET_DIR) + "/" + relative);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return nlohmann::json::parse(ss.str());
-}
 
 // Quiet log capture for one test.
 struct QuietLog {
@@ -99,9 +95,9 @@ TEST(DefinitionListIndex, OutOfRangeIsAnError) {
 
 TEST(AuthoredData, AlliesLoadInDeckOrderWithTheirValues) {
     QuietLog q;
-    AllyDataList allies;
-    ASSERT_TRUE(AllyDataList::FromJson(ReadAsset("SO/AllyDataList.json"), allies, "SO/AllyDataList.json"));
-    EXPECT_TRUE(AllyDataList::Validate(allies, "SO/AllyDataList.json"));
+    auto asset = Engine::Assets::Get<AllyDataList>(AllyDataList::AssetPath);
+    ASSERT_TRUE(asset);
+    const AllyDataList& allies = *asset;
     EXPECT_EQ(q.log.Count(Engine::LogLevel::Error), 0);
     ASSERT_EQ(allies.Count(), 5);
     const char* order[] = {"Baker_A1", "Lobber_A1", "Bard_A1", "Gambler_A1", "Raptor_A1"};
@@ -128,9 +124,9 @@ TEST(AuthoredData, AlliesLoadInDeckOrderWithTheirValues) {
 
 TEST(AuthoredData, EnemiesLoadWithTheStrongOnesResistance) {
     QuietLog q;
-    EnemyDataList enemies;
-    ASSERT_TRUE(EnemyDataList::FromJson(ReadAsset("SO/EnemyDataList.json"), enemies, "SO/EnemyDataList.json"));
-    EXPECT_TRUE(EnemyDataList::Validate(enemies, "SO/EnemyDataList.json"));
+    auto asset = Engine::Assets::Get<EnemyDataList>(EnemyDataList::AssetPath);
+    ASSERT_TRUE(asset);
+    const EnemyDataList& enemies = *asset;
     EXPECT_EQ(q.log.Count(Engine::LogLevel::Error), 0);
     ASSERT_EQ(enemies.Count(), 3);
     EXPECT_EQ(enemies.Item(1).charId, "Cheems_E1");
@@ -149,10 +145,9 @@ TEST(AuthoredData, EnemiesLoadWithTheStrongOnesResistance) {
 
 TEST(AuthoredData, GrowthCurvesStartAtZeroAndReachTheirLevel18Values) {
     QuietLog q;
-    Commons::AnimationCurveData curves;
-    ASSERT_TRUE(Commons::AnimationCurveData::FromJson(ReadAsset("SO/AnimationCurveData.json"), curves,
-                                                      "SO/AnimationCurveData.json"));
-    EXPECT_TRUE(Commons::AnimationCurveData::Validate(curves, "SO/AnimationCurveData.json"));
+    auto asset = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
+    ASSERT_TRUE(asset);
+    const Commons::AnimationCurveData& curves = *asset;
     EXPECT_EQ(q.log.Count(Engine::LogLevel::Error), 0);
     struct Row { Commons::CureName name; float at18; };
     for (Row r : {Row{Commons::CureName::Step18Growth20, 3.4f}, Row{Commons::CureName::Step18Growth3, 0.51f},
@@ -240,4 +235,40 @@ TEST(AuthoredDataErrors, FilesWithoutAListOrCurvesAreRefused) {
     ASSERT_EQ(curves.curves.size(), 1u);
     EXPECT_FALSE(Commons::AnimationCurveData::Validate(curves, "SO/C.json"));
     EXPECT_TRUE(q.log.Contains("curve 3 is missing"));
+}
+
+TEST(AuthoredDataErrors, BrokenFileThroughTheLoaderNamesTheFileAndRecord) {
+    QuietLog q;
+    namespace fs = std::filesystem;
+    const std::string saved = Engine::Assets::Root();
+    fs::path dir = fs::temp_directory_path() / ("bf_stats_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "SO");
+    std::ofstream(dir / "SO" / "AllyDataList.json") << R"({"list": [
+        {"charId": "Ok_A1", "characterTemplate": "T/Ok", "charName": "好", "cardPrice": 50, "cardCd": 1,
+         "commonStats": {"attack": 1, "defense": 1, "health": 5, "attSpeed": 1, "attRange": 1,
+                         "critRate": 0, "critMult": 1, "moveSpeed": 1}},
+        {"charId": "Typo_A1", "characterTemplate": "T/Typo", "charName": "错", "cardPrice": 50, "cardCd": 1,
+         "commonStats": {"atack": 1, "defense": 1, "health": 5, "attSpeed": 1, "attRange": 1,
+                         "critRate": 0, "critMult": 1, "moveSpeed": 1}}]})";
+    std::ofstream(dir / "SO" / "EnemyDataList.json") << "{ \"list\": [ ";
+    Engine::Assets::SetRoot(dir.string());
+    auto allies = Engine::Assets::Get<AllyDataList>(AllyDataList::AssetPath);
+    auto enemies = Engine::Assets::Get<EnemyDataList>(EnemyDataList::AssetPath);
+    Engine::Assets::SetRoot(saved);
+    fs::remove_all(dir);
+
+    ASSERT_TRUE(allies);
+    ASSERT_EQ(allies->Count(), 1);
+    EXPECT_TRUE(q.log.Contains("SO/AllyDataList.json: record 'Typo_A1': field 'commonStats.attack': missing"));
+    EXPECT_FALSE(enemies);  // not JSON at all: reported, nothing loaded
+    EXPECT_TRUE(q.log.Contains("SO/EnemyDataList.json: invalid JSON"));
+}
+
+TEST(AuthoredData, ContentCheckOfEveryFileFindsNoError) {
+    QuietLog q;
+    Engine::Assets::DeclareFile<AllyDataList>(AllyDataList::AssetPath);
+    Engine::Assets::DeclareFile<EnemyDataList>(EnemyDataList::AssetPath);
+    Engine::Assets::DeclareFile<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
+    EXPECT_GE(Engine::Assets::CheckAll(), 3);
+    for (const auto& [level, line] : q.log.Lines()) ADD_FAILURE() << line;
 }

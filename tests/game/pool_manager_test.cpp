@@ -8,6 +8,7 @@
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "log/Log.h"
+#include "render/DrawGroup.h"
 
 using namespace Commons::Tools;
 using Engine::Node;
@@ -248,4 +249,19 @@ TEST_F(PoolScene, InstanceReadsEmptyOnceTheServiceIsGone) {
     Engine::Destroy(&pools->GetNode());
     app.Step();
     EXPECT_EQ(PoolManager::Instance(), nullptr);
+}
+
+TEST_F(PoolScene, HidingAGroupSwitchesItsDrawGroupAndKeepsMembersRunning) {
+    auto* group = allyUnits->Add<Engine::DrawGroup>();
+    group->SetEnabled(false);
+    Thing* a = pools->Spawn(handCard, PoolType::Ally);
+    pools->HideParent(AllowHidePool::AllyUnits, true);
+    EXPECT_TRUE(group->Enabled());
+    EXPECT_TRUE(a->GetNode().IsActive());
+    pools->HideParent(AllowHidePool::AllyUnits, false);
+    EXPECT_FALSE(group->Enabled());
+    // A group without a parent in this scene is reported, not a crash.
+    Engine::LogCapture log;
+    pools->HideParent(AllowHidePool::Projectiles, true);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
 }

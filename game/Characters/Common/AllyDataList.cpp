@@ -23,4 +23,11 @@ bool AllyDataList::Validate(const AllyDataList& data, std::string_view file) {
     return true;
 }
 
+void AllyDataList::FromJson(const Engine::JsonField& j, AllyDataList& out) {
+    static const nlohmann::json none;
+    FromJson(j.Raw() ? *j.Raw() : none, out, j.File());
+}
+
+void AllyDataList::Validate(const Engine::JsonField& j) const { Validate(*this, j.File()); }
+
 }  // namespace Characters::Common

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Characters/Common/AllyData.h"
+#include "assets/JsonField.h"
 
 namespace Characters::Common {
 
@@ -23,6 +24,11 @@ public:
     static bool FromJson(const nlohmann::json& j, AllyDataList& out, std::string_view file);
     // Checks of the whole list once loaded.
     static bool Validate(const AllyDataList& data, std::string_view file);
+
+    // The data asset loader's entry points (Engine::Assets::Get<AllyDataList>(AssetPath)).
+    static constexpr const char* AssetPath = "SO/AllyDataList";
+    static void FromJson(const Engine::JsonField& j, AllyDataList& out);
+    void Validate(const Engine::JsonField& j) const;
 };
 
 }  // namespace Characters::Common

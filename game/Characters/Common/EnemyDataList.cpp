@@ -24,4 +24,11 @@ bool EnemyDataList::Validate(const EnemyDataList& data, std::string_view file) {
     return true;
 }
 
+void EnemyDataList::FromJson(const Engine::JsonField& j, EnemyDataList& out) {
+    static const nlohmann::json none;
+    FromJson(j.Raw() ? *j.Raw() : none, out, j.File());
+}
+
+void EnemyDataList::Validate(const Engine::JsonField& j) const { Validate(*this, j.File()); }
+
 }  // namespace Characters::Common

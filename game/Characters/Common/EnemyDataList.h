@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Characters/Common/EnemyData.h"
+#include "assets/JsonField.h"
 
 namespace Characters::Common {
 
@@ -23,6 +24,11 @@ public:
     static bool FromJson(const nlohmann::json& j, EnemyDataList& out, std::string_view file);
     // Checks of the whole list once loaded.
     static bool Validate(const EnemyDataList& data, std::string_view file);
+
+    // The data asset loader's entry points (Engine::Assets::Get<EnemyDataList>(AssetPath)).
+    static constexpr const char* AssetPath = "SO/EnemyDataList";
+    static void FromJson(const Engine::JsonField& j, EnemyDataList& out);
+    void Validate(const Engine::JsonField& j) const;
 };
 
 }  // namespace Characters::Common
