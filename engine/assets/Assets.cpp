@@ -36,7 +36,8 @@ JsonField JsonField::operator[](std::string_view key) const {
     std::string path = _path.empty() ? std::string(key) : _path + "." + std::string(key);
     if (!Exists()) return JsonField(_doc, nullptr, std::move(path));
     if (!_value->is_object()) {
-        Error(fmt::format("expected an object, found {}", TypeName(*_value)));
+        if (!_doc || _doc->_shapeReported.insert(_value).second)
+            Error(fmt::format("expected an object, found {}", TypeName(*_value)));
         return JsonField(_doc, nullptr, std::move(path));
     }
     auto it = _value->find(key);
@@ -47,7 +48,8 @@ JsonField JsonField::operator[](std::size_t index) const {
     std::string path = fmt::format("{}[{}]", _path, index);
     if (!Exists()) return JsonField(_doc, nullptr, std::move(path));
     if (!_value->is_array()) {
-        Error(fmt::format("expected an array, found {}", TypeName(*_value)));
+        if (!_doc || _doc->_shapeReported.insert(_value).second)
+            Error(fmt::format("expected an array, found {}", TypeName(*_value)));
         return JsonField(_doc, nullptr, std::move(path));
     }
     return JsonField(_doc, index < _value->size() ? &(*_value)[index] : nullptr, std::move(path));
@@ -56,7 +58,8 @@ JsonField JsonField::operator[](std::size_t index) const {
 std::size_t JsonField::Size() const {
     if (!Exists()) return 0;
     if (!_value->is_array()) {
-        Error(fmt::format("expected an array, found {}", TypeName(*_value)));
+        if (!_doc || _doc->_shapeReported.insert(_value).second)
+            Error(fmt::format("expected an array, found {}", TypeName(*_value)));
         return 0;
     }
     return _value->size();
@@ -287,6 +290,11 @@ std::shared_ptr<const JsonDocument> LoadDocument(const std::string& path) {
 }
 
 CacheEntry& CacheSlot(std::type_index type, const std::string& path) { return S().cache[{type, path}]; }
+
+void RemoveDeclared(std::string_view what) {
+    auto& d = S().declared;
+    d.erase(std::remove_if(d.begin(), d.end(), [&](const auto& e) { return e.first == what; }), d.end());
+}
 
 void AddDeclared(std::string what, std::function<void()> load) {
     auto& d = S().declared;

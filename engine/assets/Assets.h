@@ -63,6 +63,7 @@ void DeclareFolder(std::string folder);
 template <class T>
 void DeclareFile(std::string path);
 int CheckAll();
+void Undeclare(std::string_view pathOrFolder);
 
 // ---- implementation ---------------------------------------------------------------------------
 namespace Detail {
@@ -75,6 +76,7 @@ struct CacheEntry {
 };
 CacheEntry& CacheSlot(std::type_index type, const std::string& path);  // stable reference
 void AddDeclared(std::string what, std::function<void()> load);
+void RemoveDeclared(std::string_view what);
 void LogNoLoader(const std::string& path, const char* typeName);
 
 template <class T>
@@ -146,6 +148,7 @@ void DeclareFolder(std::string folder) {
     std::string f = folder;
     Detail::AddDeclared(std::move(folder), [f] { GetFolder<T>(f); });
 }
+inline void Undeclare(std::string_view pathOrFolder) { Detail::RemoveDeclared(pathOrFolder); }
 template <class T>
 void DeclareFile(std::string path) {
     std::string p = path;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ private:
     std::string _file;
     nlohmann::json _root;
     mutable int _errors = 0;
+    mutable std::set<const nlohmann::json*> _shapeReported;  // one message per misshapen value
 };
 
 class JsonField {
