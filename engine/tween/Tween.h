@@ -73,12 +73,12 @@ public:
     void Write(float* v) { _call(_object, v, true); }
 
 private:
-    static constexpr size_t kInline = 48;
-    alignas(std::max_align_t) unsigned char _buffer[kInline];
+    static constexpr size_t kInline = 40;
     void* _object = nullptr;
     Fn _call = nullptr;
     void (*_destroy)(void*, bool) = nullptr;
     bool _heap = false;
+    alignas(std::max_align_t) unsigned char _buffer[kInline];
 };
 
 // How each animatable value type packs into floats.

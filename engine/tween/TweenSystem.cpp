@@ -23,6 +23,23 @@ struct EvaluatingScope {
     ~EvaluatingScope() { g_evaluating = saved; }
 };
 
+// Like GuardedCall, but the node path for the log is only looked up when something threw: the
+// lookup is not free and this runs for every tween every frame.
+template <class F>
+bool Guarded(const TweenLink* links, uint8_t count, const char* what, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        if (Config::rethrowGameErrors) throw;
+        ReportGameError(ContextNode(links, count), what, e.what());
+    } catch (...) {
+        if (Config::rethrowGameErrors) throw;
+        ReportGameError(ContextNode(links, count), what, "unknown exception");
+    }
+    return false;
+}
+
 bool Alive(const TweenRecord& t, uint32_t gen) { return t.gen == gen && t.state != TweenState::Free; }
 bool Alive(const SequenceRecord& s, uint32_t gen) { return s.gen == gen && s.state != TweenState::Free; }
 
@@ -31,12 +48,11 @@ uint32_t NextGen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 // Runs a stored callback without letting the callback destroy itself: it is moved out for the
 // call and put back only if its record is still the same life and nobody installed a new one.
 template <class Rec>
-bool InvokeStored(Rec& rec, uint32_t gen, std::function<void()> Rec::*member, const Node* context,
-                  const char* what) {
+bool InvokeStored(Rec& rec, uint32_t gen, std::function<void()> Rec::*member, const char* what) {
     if (!(rec.*member)) return true;
     std::function<void()> fn = std::move(rec.*member);
     rec.*member = nullptr;
-    bool ok = GuardedCall(context, what, fn);
+    bool ok = Guarded(rec.links, rec.linkCount, what, fn);
     if (Alive(rec, gen) && !(rec.*member)) rec.*member = std::move(fn);
     return ok;
 }
@@ -185,13 +201,12 @@ float FinalProgress(const TweenRecord& t) {
 bool Apply(uint32_t slot, float* v) {
     TweenRecord& t = World().tweens[slot];
     uint32_t gen = t.gen;
-    const Node* ctx = ContextNode(t.links, t.linkCount);
-    bool ok = GuardedCall(ctx, "tween setter", [&] {
+    bool ok = Guarded(t.links, t.linkCount, "tween setter", [&] {
         EvaluatingScope scope(slot);
         WriteValue(t, v);
     });
     if (!Alive(t, gen)) return false;
-    if (ok) ok = InvokeStored(t, gen, &TweenRecord::onStep, ctx, "tween OnStep");
+    if (ok && t.onStep) ok = InvokeStored(t, gen, &TweenRecord::onStep, "tween OnStep");
     if (!Alive(t, gen)) return false;
     if (!ok) {  // a throwing tween would throw every frame: it ends here (the error was logged)
         FreeTween(slot);
@@ -227,6 +242,9 @@ TweenRecord* NewTween(TweenKind kind, TargetKind target, int count, float durati
     t.delay = 0;
     t.oscillations = t.elasticity = 0;
     t.elapsed = 0;
+    t.loopStart = 0;
+    t.loopIndex = 0;
+    t.invDuration = t.duration > 0 ? 1.0f / t.duration : 0.0f;
     for (int i = 0; i < 4; ++i) t.start[i] = t.end[i] = t.given[i] = 0;
     t.access.Clear();
     t.curve = nullptr;
@@ -272,13 +290,14 @@ TweenRecord* NewNodeTween(Tweens::NodeTarget target, const float* end, int endCo
 }  // namespace
 
 // ---- world and hooks ----------------------------------------------------------------------------
-TweenWorld& World() {
-    static TweenWorld w;
-    if (w.tweenCapacity == 0) {
-        GrowTweens(w, kDefaultTweens);
-        GrowSequences(w, kDefaultSequences);
-    }
-    return w;
+TweenWorld g_tweenWorld;
+
+void EnsureWorld() {
+    TweenWorld& w = g_tweenWorld;
+    if (w.initialised) return;
+    w.initialised = true;
+    GrowTweens(w, kDefaultTweens);
+    GrowSequences(w, kDefaultSequences);
 }
 
 namespace {
@@ -321,6 +340,7 @@ void OnTeardown() {
 // Program reset (tests): everything goes, and the pools return to their default size so each test
 // sees the same capacity. Generations are kept, so handles from before read as empty.
 void OnReset() {
+    EnsureWorld();
     TweenWorld& w = World();
     for (uint32_t i = 0; i < w.tweenCapacity; ++i)
         if (w.tweens[i].state != TweenState::Free && w.tweens[i].sequence == 0) FreeTween(i);
@@ -342,6 +362,7 @@ void OnReset() {
 }  // namespace
 
 void EnsureHooks() {
+    EnsureWorld();
     Frame::AddPhaseHook(Phase::Tweens, &PhaseStep);
     Frame::AddTeardownHook(&OnTeardown, Frame::TeardownStage::BeforeDestroy);
     Frame::AddResetHook(&OnReset);
@@ -433,7 +454,7 @@ bool EnsureStarted(uint32_t slot) {
     TweenRecord& t = World().tweens[slot];
     if (t.started) return true;
     uint32_t gen = t.gen;
-    bool ok = GuardedCall(ContextNode(t.links, t.linkCount), "tween getter", [&] {
+    bool ok = Guarded(t.links, t.linkCount, "tween getter", [&] {
         EvaluatingScope scope(slot);
         Capture(t);
     });
@@ -453,7 +474,7 @@ bool EvaluateTween(uint32_t slot, double time) {
         if (t.started && t.kind != TweenKind::Call) ApplyTweenStart(slot);
         return false;
     }
-    if (!EnsureStarted(slot)) return false;
+    if (!t.started && !EnsureStarted(slot)) return false;
     double local = time - t.delay;
     bool finished = false;
     float p;
@@ -464,9 +485,13 @@ bool EvaluateTween(uint32_t slot, double time) {
         finished = true;
         p = FinalProgress(t);
     } else {
-        double loops = std::floor(local / t.duration);
-        float frac = float((local - loops * t.duration) / t.duration);
-        bool backward = t.mode == LoopMode::Alternate && std::fmod(loops, 2.0) == 1.0;
+        if (local < t.loopStart || local >= t.loopStart + t.duration) {
+            t.loopIndex = int64_t(std::floor(local / t.duration));
+            t.loopStart = double(t.loopIndex) * t.duration;
+            t.invDuration = 1.0f / t.duration;
+        }
+        float frac = std::min(1.0f, float(local - t.loopStart) * t.invDuration);
+        bool backward = t.mode == LoopMode::Alternate && (t.loopIndex & 1) != 0;
         p = backward ? 1 - frac : frac;
     }
     if (t.kind == TweenKind::Call) return finished;
@@ -482,7 +507,7 @@ void ApplyTweenStart(uint32_t slot) {
     TweenRecord& t = World().tweens[slot];
     if (!t.started || t.kind == TweenKind::Call) return;
     float v[4] = {t.start[0], t.start[1], t.start[2], t.start[3]};
-    GuardedCall(ContextNode(t.links, t.linkCount), "tween setter", [&] {
+    Guarded(t.links, t.linkCount, "tween setter", [&] {
         EvaluatingScope scope(slot);
         WriteValue(t, v);
     });
@@ -509,7 +534,7 @@ void GrowSequencePool(uint32_t capacity) {
 void FireDone(uint32_t slot, uint32_t gen) {
     TweenRecord& t = World().tweens[slot];
     if (!Alive(t, gen)) return;
-    InvokeStored(t, gen, &TweenRecord::onDone, ContextNode(t.links, t.linkCount), "tween OnDone");
+    InvokeStored(t, gen, &TweenRecord::onDone, "tween OnDone");
 }
 
 namespace {
@@ -606,7 +631,7 @@ void RetargetValues(const TweenHandle& h, int count, const float* end, const flo
         Log::Warning("Retarget: the tween animates {} numbers but {} were given; ignored", int(t->count), count);
         return;
     }
-    bool ok = GuardedCall(ContextNode(t->links, t->linkCount), "tween getter", [&] {
+    bool ok = Guarded(t->links, t->linkCount, "tween getter", [&] {
         EvaluatingScope scope(slot);
         ReadCurrent(*t, t->start);
     });
@@ -616,6 +641,9 @@ void RetargetValues(const TweenHandle& h, int count, const float* end, const flo
     t->relative = false;  // the new end is where it should go, not another offset
     if (duration) t->duration = SanitizeDuration(*duration, "Retarget duration");
     t->elapsed = 0;
+    t->loopStart = 0;
+    t->loopIndex = 0;
+    t->invDuration = t->duration > 0 ? 1.0f / t->duration : 0.0f;
     if (!t->sequence) t->state = TweenState::Playing;
 }
 
@@ -791,7 +819,7 @@ int KillTarget(Node* node, bool complete) {
 int LiveCount() { return World().liveTweens; }
 int LiveSequenceCount() { return World().liveSequences; }
 void Reserve(int tweens, int sequences) {
-    EnsureHooks();
+    EnsureHooks();  // also pre-sizes to the defaults, so a smaller request never shrinks them
     if (tweens > 0) GrowTweens(World(), uint32_t(tweens));
     if (sequences > 0) GrowSequences(World(), uint32_t(sequences));
 }

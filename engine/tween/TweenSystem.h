@@ -37,8 +37,9 @@ enum class TweenState : uint8_t { Free, Playing, Paused, Done };
 enum class TweenKind : uint8_t { Lerp, Bump, Call };
 enum class TargetKind : uint8_t { None, Position, LocalPosition, LocalScale, Rotation, LocalRotation, Generic };
 
-struct TweenRecord {
-    uint32_t self = 0;  // own slot index
+// Field order matters: stepping touches the first few cache lines only (state, timing, values,
+// the accessor and OnStep); links, the curve and OnDone are read when present or at the end.
+struct alignas(64) TweenRecord {
     uint32_t gen = 1;
     TweenState state = TweenState::Free;
     TweenKind kind = TweenKind::Lerp;
@@ -52,16 +53,22 @@ struct TweenRecord {
     bool started = false;        // start value captured
     bool unscaled = false, relative = false, keep = false;
     bool useCurve = false;
-    uint32_t sequence = 0;       // owning sequence slot + 1, 0 at top level
     int loops = 1;
     float duration = 0, delay = 0;
-    float oscillations = 0, elasticity = 0;
+    float invDuration = 0;
     double elapsed = 0;
-    float start[4] = {}, end[4] = {}, given[4] = {};  // given: end as passed (before Relative)
-    TweenLink links[kMaxLinks];
+    double loopStart = 0;  // the loop that `elapsed` was last in, so stepping needs no division
+    int64_t loopIndex = 0;
+    float start[4] = {}, end[4] = {};
     TweenAccessor access;
+    std::function<void()> onStep;
+    uint32_t self = 0;           // own slot index
+    uint32_t sequence = 0;       // owning sequence slot + 1, 0 at top level
+    float oscillations = 0, elasticity = 0;
+    float given[4] = {};         // the end as passed (before Relative), or a bump's amplitude
+    TweenLink links[kMaxLinks];
     Curve curve;
-    std::function<void()> onStep, onDone;
+    std::function<void()> onDone;
 };
 
 struct SequenceEntry {
@@ -100,8 +107,11 @@ struct TweenWorld {
     int liveTweens = 0, liveSequences = 0;
     uint32_t tweenCapacity = 0, sequenceCapacity = 0;
     bool warnedThisScene = false;
+    bool initialised = false;
 };
-TweenWorld& World();
+extern TweenWorld g_tweenWorld;
+inline TweenWorld& World() { return g_tweenWorld; }
+void EnsureWorld();  // pre-sizes the pools on first use
 
 void EnsureHooks();
 TweenRecord* FindTween(uint32_t slot, uint32_t gen);
