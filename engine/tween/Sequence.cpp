@@ -16,6 +16,19 @@ bool AliveTween(const TweenRecord& t, uint32_t gen) { return t.gen == gen && t.s
 // passes (odd loops of an alternating sequence) cover [u, prev). The first pass of a restart-mode
 // loop starts below 0 so calls at time 0 fire every loop; a forward pass that follows a backward
 // one starts at 0, because the backward pass has just fired them.
+// A sequence lives and dies with its owners and with the nodes its tweens animate: a flight that
+// loses its character must not go on to fire the calls that follow it.
+bool SequenceAlive(const SequenceRecord& s) {
+    if (!LinksAlive(s.links, s.linkCount)) return false;
+    TweenWorld& w = World();
+    for (const SequenceEntry& e : s.entries) {
+        if (e.gen == 0) continue;
+        const TweenRecord& t = w.tweens[e.slot];
+        if (AliveTween(t, e.gen) && !LinksAlive(t.links, t.linkCount)) return false;
+    }
+    return true;
+}
+
 bool Forward(const SequenceRecord& s) { return s.mode == LoopMode::Restart || s.loopIndex % 2 == 0; }
 
 void BeginPass(SequenceRecord& s) {
@@ -218,7 +231,7 @@ void StepSequence(uint32_t slot, float dt) {
     SequenceRecord& s = World().sequences[slot];
     uint32_t gen = s.gen;
     if (s.state != TweenState::Playing) return;
-    if (!LinksAlive(s.links, s.linkCount)) {
+    if (!SequenceAlive(s)) {
         FreeSequence(slot);
         return;
     }
@@ -250,7 +263,7 @@ void CompleteSequence(uint32_t slot) {
     SequenceRecord& s = World().sequences[slot];
     uint32_t gen = s.gen;
     if (s.state == TweenState::Done) return;
-    if (!LinksAlive(s.links, s.linkCount)) return;
+    if (!SequenceAlive(s)) return;
     if (!Seek(slot, s.duration)) return;
     // An even number of alternating loops ends where it began: run the way back too.
     bool endsBackward = s.mode == LoopMode::Alternate && s.loops > 0 && s.loops % 2 == 0;
@@ -349,7 +362,7 @@ void SequenceHandle::Play() {
 void SequenceHandle::Restart() {
     SequenceRecord* s = Rec(*this);
     if (!s) return;
-    if (!LinksAlive(s->links, s->linkCount)) {
+    if (!SequenceAlive(*s)) {
         FreeSequence(_slot);
         return;
     }
@@ -369,7 +382,7 @@ void SequenceHandle::Restart() {
 bool SequenceHandle::IsLive() const {
     SequenceRecord* s = Rec(*this);
     if (!s) return false;
-    if (!LinksAlive(s->links, s->linkCount)) {
+    if (!SequenceAlive(*s)) {
         FreeSequence(_slot);
         return false;
     }

@@ -199,6 +199,8 @@ inline NodeTarget LocalRotation(Node* n) { return {n, NodeProperty::LocalRotatio
 
 // A Vec3 end value for position and scale; only the target's axes are written.
 TweenHandle Animate(NodeTarget target, Vec3 end, float duration);
+// A Vec2 moves or scales x and y only, leaving z (the sorting depth) alone.
+TweenHandle Animate(NodeTarget target, Vec2 end, float duration);
 // A single number: the angle for rotations, otherwise the same value on every selected axis
 // (one axis for PositionX and friends, a uniform scale for LocalScale).
 TweenHandle Animate(NodeTarget target, float end, float duration);

@@ -773,6 +773,16 @@ TweenHandle Animate(NodeTarget target, Vec3 end, float duration) {
     float v[3] = {end.x, end.y, end.z};
     return HandleOf(NewNodeTween(target, v, 3, duration));
 }
+TweenHandle Animate(NodeTarget target, Vec2 end, float duration) {
+    bool rotation = target.property == NodeProperty::Rotation || target.property == NodeProperty::LocalRotation;
+    target.axes &= XY;
+    if (rotation || !target.axes) {
+        Log::Warning("Tweens::Animate: a Vec2 end value needs an x or y target; no tween made");
+        return {};
+    }
+    float v[3] = {end.x, end.y, 0};
+    return HandleOf(NewNodeTween(target, v, 3, duration));
+}
 TweenHandle Animate(NodeTarget target, float end, float duration) {
     return HandleOf(NewNodeTween(target, &end, 1, duration));
 }

@@ -457,6 +457,12 @@ TEST_F(NodeTweenTest, NodeTargetsWriteOnlyTheirProperty) {
     Tweens::Animate(Tweens::LocalX(node), 2.0f, 0).Relative();
     app.Step();
     EXPECT_EQ(node->LocalPosition().x, 3.0f);
+    // A Vec2 leaves z, the sorting depth, alone.
+    node->SetLocalPosition({1, 2, 3});
+    Tweens::Animate(Tweens::LocalPosition(node), Vec2{7, 8}, 0);
+    app.Step();
+    EXPECT_EQ(node->LocalPosition(), (Vec3{7, 8, 3}));
+    EXPECT_FALSE(Tweens::Animate(Tweens::LocalZ(node), Vec2{7, 8}, 0).IsLive());
 }
 
 TEST_F(NodeTweenTest, BumpOscillatesAndEndsExactlyOnTheStartScaleEvenWhenRestarted) {
@@ -636,6 +642,29 @@ TEST_F(NodeTweenTest, SequenceThenWithInsertCallAtAndInterval) {
     EXPECT_EQ(Tweens::LiveCount(), 0);  // the children went with it
 }
 
+TEST_F(NodeTweenTest, SequenceDiesWithTheNodeOfAnyOfItsTweensButNotWhenOneIsKilled) {
+    Node* mover = parent->CreateChild("mover");
+    int landed = 0, done = 0;
+    auto flight = Tweens::Chain()
+                      .Then(Tweens::Animate(Tweens::LocalY(mover), 5.0f, 0.5f))
+                      .Then([&] { ++landed; })
+                      .OnDone([&] { ++done; });
+    app.Run(2);
+    mover->Activate(false);  // returned to its pool mid-flight
+    EXPECT_FALSE(flight.IsLive());
+    app.Run(10);
+    EXPECT_EQ(landed + done, 0);
+
+    // Killing a tween by hand only removes that tween from the timeline.
+    auto step = Tweens::Animate(Tweens::LocalX(node), 5.0f, 0.5f);
+    Tweens::Chain().Then(step).Then([&] { ++landed; }).OnDone([&] { ++done; });
+    app.Step();
+    step.Kill();
+    RunFor(0.6);
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(TweenTest, TweensInASequenceAreSteppedOnlyByIt) {
     auto t = Float(1, 1);
     auto seq = Tweens::Chain().Interval(0.5f).Then(t);
@@ -657,6 +686,21 @@ TEST_F(TweenTest, TweensInASequenceAreSteppedOnlyByIt) {
     log.Clear();
     Tweens::Chain().Then(u);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(TweenTest, ATweensDelayAndLoopsSetItsPlaceInTheSequence) {
+    int marks = 0;
+    auto seq = Tweens::Chain().Then(Float(1, 0.3f).Delay(0.2f).Loops(2, LoopMode::Alternate)).Then([&] { ++marks; });
+    EXPECT_NEAR(seq.Duration(), 0.8f, kEps);
+    RunFor(0.2);
+    EXPECT_NEAR(value, 0.0f, kEps);
+    RunFor(0.4);  // 0.1 into the way back
+    EXPECT_NEAR(value, 2.0f / 3.0f, kEps);
+    EXPECT_EQ(marks, 0);
+    RunFor(0.2);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(dones, 1);
 }
 
 TEST_F(TweenTest, SequenceLoopsRestartAndAlternate) {
