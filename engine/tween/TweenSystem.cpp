@@ -833,8 +833,14 @@ void Reserve(int tweens, int sequences) {
     if (tweens > 0) GrowTweens(World(), uint32_t(tweens));
     if (sequences > 0) GrowSequences(World(), uint32_t(sequences));
 }
-int TweenCapacity() { return int(World().tweenCapacity); }
-int SequenceCapacity() { return int(World().sequenceCapacity); }
+int TweenCapacity() {
+    EnsureWorld();
+    return int(World().tweenCapacity);
+}
+int SequenceCapacity() {
+    EnsureWorld();
+    return int(World().sequenceCapacity);
+}
 
 }  // namespace Tweens
 }  // namespace Engine
