@@ -8,6 +8,7 @@
 #include "events/Event.h"
 #include "text/Text.h"
 #include "ui/Selectable.h"
+#include "ui/Text.h"
 
 namespace Engine::Ui {
 

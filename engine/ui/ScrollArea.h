@@ -4,6 +4,7 @@
 // Children that take drags themselves (cards in a hand) pass them on with the Relay calls.
 #include "events/Event.h"
 #include "ui/Pointer.h"
+#include "ui/Rectangle.h"
 
 namespace Engine::Ui {
 

@@ -2,6 +2,7 @@
 // Shared behaviour of the clickable widgets: the interactive switch, hover and press state, and
 // the colour-tint transition (faded over unscaled time, so it runs while the game is paused).
 #include "core/Core.h"
+#include "ui/Graphic.h"
 #include "ui/Pointer.h"
 
 namespace Engine::Ui {

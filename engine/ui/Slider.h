@@ -3,6 +3,7 @@
 // OnChanged fires for every new value, including one set from code; DragEnded when the pointer
 // lets go.
 #include "events/Event.h"
+#include "ui/Rectangle.h"
 #include "ui/Selectable.h"
 
 namespace Engine::Ui {
