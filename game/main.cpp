@@ -9,7 +9,6 @@
 #include "core/Core.h"
 #include "log/Log.h"
 #include "scenes/Scenes.h"
-#include "Showcase/UiShowcase.h"
 
 namespace {
 constexpr const char* kHelp =
@@ -79,7 +78,6 @@ int main(int argc, char** argv) {
 
     Engine::Log::SetEcho(true);
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
-    Showcase::UiShowcase::Register();
     if (options.scene.empty())
         options.scene = Engine::Scenes::IsRegistered("HomeScene") ? "HomeScene" : "Placeholder";
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");

@@ -331,6 +331,8 @@ void BuildEffects(Node* panel) {
 
 void UiShowcase::Register() { Scenes::Register(kSceneName, &UiShowcase::Build); }
 
+BF_REGISTER_SCENE(UiShowcase::kSceneName, &UiShowcase::Build);
+
 void UiShowcase::Build() {
     Camera* cam = Camera::CreateMain();
     cam->background = {0.553f, 0.431f, 0.388f, 1};  // wood
