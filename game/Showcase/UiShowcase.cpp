@@ -226,7 +226,7 @@ void BuildLists(Node* panel) {
                                    "面包师", "西瓜投手", "吉他手", "赌徒"};
     static const char* kIcons[] = {"icon_bread", "icon_exp", "icon_coin"};
     Rectangle* content = nullptr;
-    Rectangle* caption = Box(panel, "ListCaption", {-220, 235}, {200, 40}, {.5f, .5f});
+    Rectangle* caption = Box(panel, "ListCaption", {-140, 240}, {200, 40}, {.5f, .5f});
     Label(&caption->GetNode(), "Text", "角色", 30, kInk, TextAlignH::Left);
     MakeScroll(panel, "ListView", {0, 85}, {500, 260}, content);
     auto* list = content->GetNode().Add<ListLayout>();
@@ -245,7 +245,7 @@ void BuildLists(Node* panel) {
         Label(&lv->GetNode(), "Text", fmt::format("Lv.{}", 1 + (i * 7) % 18), 28, kBlue, TextAlignH::Right);
     }
 
-    Rectangle* gridCaption = Box(panel, "GridCaption", {-220, -80}, {200, 40});
+    Rectangle* gridCaption = Box(panel, "GridCaption", {-140, -80}, {200, 40});
     Label(&gridCaption->GetNode(), "Text", "背包", 30, kInk, TextAlignH::Left);
     Rectangle* grid = nullptr;
     MakeScroll(panel, "GridView", {0, -225}, {500, 230}, grid);
@@ -288,8 +288,7 @@ void BuildEffects(Node* panel) {
     Rectangle* slicedCaption = Box(panel, "SlicedCaption", {100, 235}, {200, 40});
     Label(&slicedCaption->GetNode(), "Text", "九宫格", 28, kInk);
     Sliced(panel, "SlicedSmall", "ui_panel_wood", kPanelBorder, {40, 150}, {90, 90});
-    Image* wide = Sliced(panel, "SlicedWide", "ui_button_gold", kButtonBorder, {160, 150}, {120, 130});
-    wide->SetColor({0.55f, 0.76f, 0.29f, 1});
+    Sliced(panel, "SlicedTall", "ui_chip_on", kChipBorder, {160, 150}, {120, 130});
 
     // A masked area: a big picture scrolled under a clip.
     Rectangle* maskCaption = Box(panel, "MaskCaption", {0, 50}, {480, 40});
