@@ -583,14 +583,13 @@ void Compact(std::vector<ActiveEntry>& list, ChunkedPool<Rec>& pool, bool tweens
 void StepTweens(float dt, float realDt) {
     TweenWorld& w = World();
     // Only what existed when the phase began steps now; tweens made by callbacks start next frame.
-    size_t n = w.active.size();
+    size_t n = w.active.size(), m = w.activeSequences.size();
     for (size_t i = 0; i < n; ++i) {
         ActiveEntry e = w.active[i];
         TweenRecord& t = w.tweens[e.slot];
         if (t.gen != e.gen || t.state != TweenState::Playing || t.sequence) continue;
         StepTop(e.slot, dt, realDt);
     }
-    size_t m = w.activeSequences.size();
     for (size_t i = 0; i < m; ++i) {
         ActiveEntry e = w.activeSequences[i];
         SequenceRecord& s = w.sequences[e.slot];

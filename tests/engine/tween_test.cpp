@@ -155,14 +155,17 @@ TEST_F(TweenTest, TweenMadeInUpdateMovesThatFrameButOneMadeInOnDoneWaitsForTheNe
     app.Step();  // Start flush, Update makes the tween, tween phase steps it
     EXPECT_NEAR(value, 0.1f, kEps);
 
-    float second = 0;
+    float second = 0, third = 0;
     Tweens::After(0, [&] {
         Tweens::To([&] { return second; }, [&](float v) { second = v; }, 1.0f, 1.0f).Ease(Ease::Linear);
+        Tweens::Chain().Then(Tweens::To([&] { return third; }, [&](float v) { third = v; }, 1.0f, 1.0f).Ease(Ease::Linear));
     });
     app.Step();
     EXPECT_EQ(second, 0.0f);
+    EXPECT_EQ(third, 0.0f);
     app.Step();
     EXPECT_NEAR(second, 0.1f, kEps);
+    EXPECT_NEAR(third, 0.1f, kEps);
 }
 
 TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
