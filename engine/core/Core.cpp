@@ -136,7 +136,7 @@ struct CoreAccessImpl {
 
     static bool WantsActive(const Node* n) {
         if (n->_destroyRequested || n->_isTemplate || !n->_activeSelf) return false;
-        return n->_parent ? n->_parent->_activeInHierarchy : true;
+        return n->_parent ? n->_parent->_activeInHierarchy && !n->_parent->_destroyRequested : true;
     }
 
     // Activation runs in pre-order, deactivation children first.
@@ -347,6 +347,10 @@ Node* Node::CreateChild(std::string name) {
     n->_layer = _layer;
     n->_parent = this;
     _children.push_back(n);
+    if (_destroyRequested) {
+        I::MarkDestroyed(n);  // goes with its parent, hooks included
+        return n;
+    }
     I::RefreshActive(n);
     return n;
 }
@@ -404,6 +408,10 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         }
     }
     if (_destroyRequested) return;
+    if (parent && parent->_destroyRequested) {
+        Log::Error("Node '{}': cannot move under '{}', which is being destroyed", Path(), parent->Path());
+        return;
+    }
     Vec3 worldPos = Position();
     float worldRot = Rotation();
     Vec3 worldScale = WorldScale();
@@ -580,8 +588,16 @@ struct CloneBuilder {
         }
     }
 
-    Node* CopyNode(const Node& src) {
+    Node* root = nullptr;  // owns the partial copy if a copy constructor throws
+
+    Node* CopyNode(const Node& src, Node* parentCopy) {
         Node* n = new Node();
+        if (parentCopy) {
+            n->_parent = parentCopy;
+            parentCopy->_children.push_back(n);
+        } else {
+            root = n;
+        }
         n->_name = src._name;
         n->_tag = src._tag;
         n->_layer = src._layer;
@@ -601,9 +617,7 @@ struct CloneBuilder {
         }
         for (const Node* child : src._children) {
             if (child->_destroyRequested) continue;
-            Node* cc = CopyNode(*child);
-            cc->_parent = n;
-            n->_children.push_back(cc);
+            CopyNode(*child, n);
         }
         return n;
     }
@@ -629,10 +643,11 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     Detail::cloneRecording = true;
     Node* root = nullptr;
     try {
-        root = b.CopyNode(tmpl);
+        root = b.CopyNode(tmpl, nullptr);
     } catch (...) {
         Detail::cloneRecording = wasRecording;
         s.recordedHandles.swap(outer);
+        delete b.root;  // never attached, no hooks ran
         throw;
     }
     Detail::cloneRecording = wasRecording;

@@ -1,11 +1,13 @@
 // Node tree: lookups, sibling order, transforms, clone remapping, handles.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/TestApp.h"
 #include "core/Core.h"
+#include "core/Config.h"
 #include "core/Layers.h"
 #include "log/Log.h"
 
@@ -238,4 +240,47 @@ TEST_F(TreeTest, NodeMovedOutOfATemplateComesAlive) {
     EXPECT_FALSE(part->IsTemplate());
     EXPECT_TRUE(m->IsActiveAndEnabled());
     EXPECT_EQ(FindNode("part"), part);
+}
+
+namespace {
+class BadCopy : public Component {
+    BF_COMPONENT(BadCopy)
+public:
+    BadCopy() = default;
+    BadCopy(const BadCopy& o) : Component(o) { throw std::runtime_error("cannot copy"); }
+};
+}  // namespace
+
+TEST_F(TreeTest, CloneSurvivesAComponentThatCannotBeCopied) {
+    Node* t = Node::CreateTemplateRoot("Prefabs/Bad");
+    t->CreateChild("part")->Add<BadCopy>();
+    t->Add<Marker>(1);
+    // Tests rethrow: the exception reaches the caller and the partial copy is freed.
+    EXPECT_THROW(Clone(*t, nullptr), std::runtime_error);
+    EXPECT_TRUE(SceneRoots().empty());
+
+    Config::rethrowGameErrors = false;
+    LogCapture cap;
+    Handle<Node> h = Clone(*t, nullptr, "copy");
+    Config::rethrowGameErrors = true;
+    ASSERT_TRUE(h);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains("Prefabs/Bad/part"));
+    EXPECT_NE(h->Find<Marker>(), nullptr);
+    EXPECT_EQ(h->FindPath("part")->Find<BadCopy>(), nullptr) << "the copy goes on without it";
+}
+
+TEST_F(TreeTest, NodesMadeUnderADyingNodeDieWithIt) {
+    Node* a = Node::CreateRoot("a");
+    Destroy(a);
+    Node* late = a->CreateChild("late");
+    EXPECT_FALSE(late->IsActive());
+    Handle<Node> h(late);
+    Node* other = Node::CreateRoot("other");
+    LogCapture cap;
+    other->SetParent(a);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    app.Step();
+    EXPECT_FALSE(h);
+    EXPECT_EQ(other->Parent(), nullptr);
 }
