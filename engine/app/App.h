@@ -8,6 +8,13 @@ namespace Engine::App {
 
 // Program-start hooks run once, in registration order, before the first scene (StartUp()).
 void OnStartup(std::function<void()> fn);
+// The same from any linked source file, at static initialisation (the executable links whole):
+//   BF_ON_STARTUP([] { Engine::Clone(*Templates::Get("Prefabs/SoundManager"), nullptr); });
+#define BF_STARTUP_CAT2(a, b) a##b
+#define BF_STARTUP_CAT(a, b) BF_STARTUP_CAT2(a, b)
+#define BF_ON_STARTUP(...)                                                          \
+    [[maybe_unused]] static const bool BF_STARTUP_CAT(bfStartupRegistered_, __LINE__) = \
+        (::Engine::App::OnStartup(__VA_ARGS__), true)
 // Runs the startup hooks not run yet. Called by the game's main and by tests that want them.
 void StartUp();
 
