@@ -37,6 +37,10 @@ void StartUp() {
 
 void Frame(double realDt) {
     using Engine::Frame::RunPhase;
+    struct InFrame {
+        InFrame() { CoreAccess::SetInFrame(true); }
+        ~InFrame() { CoreAccess::SetInFrame(false); }
+    } inFrame;
     Time::BeginFrame(realDt);
     RunPhase(Phase::Platform);
     RunPhase(Phase::Input);

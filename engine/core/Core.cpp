@@ -793,6 +793,12 @@ void CoreAccess::DestroyEverything() {
     s.destroyQueue.clear();
 }
 
+namespace {
+bool g_inFrame = false;
+}
+bool CoreAccess::InFrame() { return g_inFrame; }
+void CoreAccess::SetInFrame(bool inFrame) { g_inFrame = inFrame; }
+
 size_t CoreAccess::LiveObjectCount() { return S().liveObjects; }
 size_t CoreAccess::PendingDestroyCount() { return S().destroyQueue.size(); }
 

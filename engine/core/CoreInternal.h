@@ -21,6 +21,10 @@ struct CoreAccess {
     // Program reset: every node, persistent and template ones included, goes the same way.
     static void DestroyEverything();
 
+    // True while App::Frame runs: freeing objects then could pull them out from under a pass.
+    static bool InFrame();
+    static void SetInFrame(bool inFrame);
+
     // Diagnostics for tests.
     static size_t LiveObjectCount();
     static size_t PendingDestroyCount();

@@ -171,8 +171,8 @@ bool LoadNow(const std::string& name) {
         Log::Error("Scenes::LoadNow('{}'): no scene of that name is registered", name);
         return false;
     }
-    if (s.tearingDown) {
-        Log::Error("Scenes::LoadNow('{}'): refused during a scene teardown", name);
+    if (s.tearingDown || CoreAccess::InFrame()) {
+        Log::Error("Scenes::LoadNow('{}'): refused inside a frame; use BeginLoad", name);
         return false;
     }
     CoreAccess::ProcessDestroys();

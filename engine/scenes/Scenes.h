@@ -54,7 +54,8 @@ bool IsTearingDown();
 // Unknown name: fails at once with an error log. A second load while one is pending: refused
 // with a warning (the returned load reads Failed()); the pending one goes on.
 SceneLoad BeginLoad(const std::string& name);
-// Tears down and builds synchronously, for program start and tests. Not from inside a teardown.
+// Tears down and builds synchronously, for program start and tests, between frames only (inside a
+// frame it is refused with an error log: objects could vanish under a running pass).
 bool LoadNow(const std::string& name);
 
 // Preloading asks this for each item of a scene's preload list (the assets layer installs it).

@@ -166,3 +166,24 @@ TEST_F(ScenesTest, TeardownRunsInReverseCreationOrderAndKeepsPersistentRoots) {
     EXPECT_EQ(FindNode("GameManager"), nullptr);
     EXPECT_NE(FindNode("Home"), nullptr);
 }
+
+namespace {
+class Loader : public Component {
+    BF_COMPONENT(Loader)
+public:
+    bool result = true;
+    void Update() override { result = Scenes::LoadNow("Test.Sync"); }
+};
+}  // namespace
+
+TEST_F(ScenesTest, SynchronousLoadIsRefusedInsideAFrame) {
+    Scenes::Register("Test.Sync", [] { Node::CreateRoot("synced"); });
+    Loader* l = Node::CreateRoot("loader")->Add<Loader>();
+    LogCapture cap;
+    app.Step();
+    EXPECT_FALSE(l->result);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_EQ(FindNode("synced"), nullptr);
+    EXPECT_TRUE(Scenes::LoadNow("Test.Sync"));
+    EXPECT_NE(FindNode("synced"), nullptr);
+}
