@@ -4,7 +4,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#ifndef BF_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -189,6 +191,13 @@ namespace Fonts {
 std::string LocateDefaultFace() {
     if (const char* env = std::getenv("BREADFRONT_FONT"); env && *env) return env;
     std::string result;
+#ifdef BF_NO_FONTCONFIG
+    // Builds without fontconfig (the browser) carry their face in the packaged files.
+#ifdef BF_BUNDLED_FONT
+    result = BF_BUNDLED_FONT;
+#endif
+    return result;
+#else
     if (!FcInit()) return result;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn"));
     if (!pat) return result;
@@ -208,6 +217,7 @@ std::string LocateDefaultFace() {
     }
     FcPatternDestroy(pat);
     return result;
+#endif
 }
 
 bool LoadFace(const std::string& path) {
