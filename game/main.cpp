@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/Run.h"
+#include "backend/gl/GlDevice.h"
+#include "render/RenderSmoke.h"
 #include "camera/Camera.h"
 #include "core/Core.h"
 #include "log/Log.h"
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
 
     Engine::Log::SetEcho(true);
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
+    Engine::RenderSmoke::Register();
+    Engine::GlBackend::Install();
     if (options.scene.empty())
         options.scene = Engine::Scenes::IsRegistered("HomeScene") ? "HomeScene" : "Placeholder";
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");

@@ -4,8 +4,9 @@
 
 namespace Engine::Meshes {
 
-void SlantedQuad(float topShift, std::vector<Vec2>& points, std::vector<uint16_t>& indices) {
+void SlantedQuad(float topShift, std::vector<Vec2>& points, std::vector<Vec2>& uvs, std::vector<uint16_t>& indices) {
     points = {{0, 0}, {1, 0}, {1 + topShift, 1}, {topShift, 1}};
+    uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     indices = {0, 1, 2, 0, 2, 3};
 }
 

@@ -8,8 +8,8 @@
 
 namespace Engine::Meshes {
 // A quad whose top corners are shifted sideways by `topShift` (fraction of the width; positive
-// leans right). The texture keeps its rectangle, so the picture slants with the card.
-void SlantedQuad(float topShift, std::vector<Vec2>& points, std::vector<uint16_t>& indices);
+// leans right). `uvs` keep the unshifted unit square, so the picture slants with the card.
+void SlantedQuad(float topShift, std::vector<Vec2>& points, std::vector<Vec2>& uvs, std::vector<uint16_t>& indices);
 // The part of the square swept clockwise from 12 o'clock by `fraction` (0..1, clamped) around the
 // centre; fraction 1 is the full square, 0 is empty.
 void Radial360(float fraction, std::vector<Vec2>& points, std::vector<uint16_t>& indices);

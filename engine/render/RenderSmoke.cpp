@@ -51,14 +51,14 @@ void Build() {
     g->SetLayer("Background");
 
     // Sort order. Red [-6,-4]; blue [-5,-3] with lower z (drawn later, in front); a green
-    // Foreground square created first still lands on top; a yellow Shadow square with a high
-    // order stays behind the red Character square.
+    // Foreground square created first still lands on top; a yellow Shadow square [-6.7,-5.7] with
+    // a high order stays behind the red Character square.
     const Sprite* two = Solid("smoke_white2", 2, 255, 255, 255);
     const Sprite* one = Solid("smoke_white1", 1, 255, 255, 255);
     Put("Green", one, {-3, 2.5f, 0}, "Foreground")->color = Color(0, 0.8f, 0, 1);
     Put("Red", two, {-5, 2, 0}, "Character")->color = Color(0.9f, 0.1f, 0.1f, 1);
     Put("Blue", two, {-4, 2, -1}, "Character")->color = Color(0.1f, 0.2f, 0.9f, 1);
-    Put("Yellow", one, {-5.5f, 1.5f, 0}, "Shadow", 100)->color = Color(1, 0.9f, 0, 1);
+    Put("Yellow", one, {-6.2f, 1.5f, 0}, "Shadow", 100)->color = Color(1, 0.9f, 0, 1);
 
     // Outline: a white 1.5-unit square with a 0.1-unit magenta outline.
     auto* outlined = Put("Outlined", Solid("smoke_white15", 1.5f, 255, 255, 255), {0, 2, 0}, "Character");
@@ -100,7 +100,7 @@ void Build() {
 
     // Custom meshes: a slanted card and a 70 % radial sweep.
     auto* card = Put("SlantedCard", Solid("smoke_card", 1, 0xff, 0xf8, 0xe1), {1.5f, -1.2f, 0}, "Character");
-    Meshes::SlantedQuad(0.25f, card->Mesh().points, card->Mesh().indices);
+    Meshes::SlantedQuad(0.25f, card->Mesh().points, card->Mesh().uvs, card->Mesh().indices);
     auto* radial = Put("Radial", Solid("smoke_exp", 1, 0x42, 0xa5, 0xf5), {3.5f, -1.2f, 0}, "Character");
     Meshes::Radial360(0.7f, radial->Mesh().points, radial->Mesh().indices);
 

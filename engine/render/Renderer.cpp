@@ -16,11 +16,8 @@
 #include "text/TextDrawable.h"
 #include "time/Time.h"
 
-#if __has_include("scenes/Scenes.h") && __has_include("camera/Camera.h")
 #include "camera/Camera.h"
 #include "scenes/Scenes.h"
-#define BF_HAVE_CAMERA 1
-#endif
 
 namespace Engine {
 
@@ -302,14 +299,12 @@ PassView CurrentWorldView() {
     const Vec2 screen = Platform::ScreenSize();
     v.pixelWidth = std::max(1, int(screen.x));
     v.pixelHeight = std::max(1, int(screen.y));
-#ifdef BF_HAVE_CAMERA
     if (Camera* cam = Scenes::MainCamera()) {
         const Vec3 p = cam->Position();
         v.center = {p.x, p.y};
         v.halfHeight = cam->size;
         v.cullingMask = cam->cullingMask;
     }
-#endif
     return v;
 }
 

@@ -64,11 +64,14 @@ void SpriteDrawable::Emit(DrawList& out) const {
 
     if (!_mesh.Empty()) {
         const Rect b = s->Bounds();
-        for (const Vec2& p : _mesh.points) {
+        const bool ownUv = _mesh.uvs.size() == _mesh.points.size();
+        for (size_t i = 0; i < _mesh.points.size(); ++i) {
+            const Vec2 p = _mesh.points[i];
+            const Vec2 t = ownUv ? _mesh.uvs[i] : p;
             WorldVertex v;
             v.position = toWorld({b.x + p.x * b.w, b.y + p.y * b.h});
             v.color = color;
-            v.uv0 = {Lerp(s->uv.x, s->uv.z, p.x), Lerp(s->uv.y, s->uv.w, p.y)};
+            v.uv0 = {Lerp(s->uv.x, s->uv.z, t.x), Lerp(s->uv.y, s->uv.w, t.y)};
             out.Push(v);
         }
         for (uint16_t i : _mesh.indices)

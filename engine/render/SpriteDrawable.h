@@ -22,9 +22,11 @@ struct GeometryOverride {
 };
 
 // A mesh of its own in the sprite's unit square (0..1 on both axes, from the bottom-left); positions
-// and texture coordinates are mapped through the sprite's rectangle. See render/Meshes.h.
+// map through the sprite's bounds and texture coordinates through its uv rectangle. See
+// render/Meshes.h.
 struct UnitMesh {
     std::vector<Vec2> points;
+    std::vector<Vec2> uvs;        // unit texture coordinates per point; empty: the points themselves
     std::vector<uint16_t> indices;
     bool Empty() const { return indices.empty(); }
 };

@@ -315,8 +315,10 @@ TEST(RenderMeshes, Radial360CoversTheSweptFractionFromTheTopClockwise) {
     Meshes::Radial360(0.25f, pts, idx);
     for (Vec2 p : pts) { EXPECT_GE(p.x, 0.5f - 1e-5f); EXPECT_GE(p.y, 0.5f - 1e-5f); }
 
-    Meshes::SlantedQuad(0.2f, pts, idx);
+    std::vector<Vec2> uvs;
+    Meshes::SlantedQuad(0.2f, pts, uvs, idx);
     ASSERT_EQ(pts.size(), 4u);
+    EXPECT_EQ(uvs[2], (Vec2{1, 1})) << "the picture keeps its rectangle";
     EXPECT_EQ(pts[0], (Vec2{0, 0}));
     EXPECT_EQ(pts[3], (Vec2{0.2f, 1}));
     EXPECT_EQ(pts[2], (Vec2{1.2f, 1}));

@@ -3,6 +3,8 @@
 //   bf_png_probe FILE X Y                  prints the colour at (X, Y) (top-left origin) as #RRGGBB
 //   bf_png_probe FILE X Y #RRGGBB TOL      exits 1 unless every channel is within TOL of the colour
 //   bf_png_probe FILE X Y gray TOL         exits 1 unless the pixel's channels differ by at most TOL
+//   bf_png_probe FILE --any X Y W H #RRGGBB TOL
+//                                          exits 1 unless some pixel of the rectangle matches
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb_image.h>
@@ -30,6 +32,25 @@ int main(int argc, char** argv) {
         std::printf("%d %d %zu\n", w, h, colours.size());
         stbi_image_free(px);
         return 0;
+    }
+    if (std::strcmp(argv[2], "--any") == 0) {
+        unsigned want = 0;
+        if (argc < 9 || std::sscanf(argv[7], "#%06x", &want) != 1) { stbi_image_free(px); return 2; }
+        const int x0 = std::atoi(argv[3]), y0 = std::atoi(argv[4]), rw = std::atoi(argv[5]), rh = std::atoi(argv[6]);
+        const int tol = std::atoi(argv[8]);
+        const int wr = int(want >> 16 & 255), wg = int(want >> 8 & 255), wb = int(want & 255);
+        int found = 0;
+        for (int y = y0 < 0 ? 0 : y0; y < y0 + rh && y < h && !found; ++y)
+            for (int x = x0 < 0 ? 0 : x0; x < x0 + rw && x < w; ++x) {
+                const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+                if (std::abs(p[0] - wr) <= tol && std::abs(p[1] - wg) <= tol && std::abs(p[2] - wb) <= tol) {
+                    found = 1;
+                    break;
+                }
+            }
+        stbi_image_free(px);
+        if (!found) std::fprintf(stderr, "bf_png_probe: no %s (within %d) in %dx%d at (%d, %d)\n", argv[7], tol, rw, rh, x0, y0);
+        return found ? 0 : 1;
     }
     const int x = std::atoi(argv[2]), y = argc > 3 ? std::atoi(argv[3]) : 0;
     if (x < 0 || y < 0 || x >= w || y >= h) {

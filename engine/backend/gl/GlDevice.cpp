@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "app/App.h"
-#if __has_include("backend/Backend.h")
 #include "backend/Backend.h"
-#define BF_HAVE_BACKEND 1
-#endif
 #include "log/Log.h"
 #include "render/Material.h"
 #include "render/RendererInternal.h"
@@ -406,10 +403,8 @@ void Install() {
     if (done) return;
     done = true;
     Render::EnsureHooked();
-#ifdef BF_HAVE_BACKEND
     Backend::AddContextListener(&OnContext);
     Backend::AddContextLostListener(&OnContextLost);
-#endif
     App::SetScreenshotHandler([](const std::string& path) { return Render::SaveScreenshot(path); });
 }
 

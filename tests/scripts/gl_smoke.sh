@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Renders the RenderSmoke scene with GL under a virtual X server and checks a few pixels of the
+# screenshot: layer and z order, the outline, gray and fill shaders, a hidden draw group, the text.
+# Arguments: the breadfront executable, the build directory. Exit 77 (skip) only without an X server.
+set -uo pipefail
+game="$1"
+build="$2"
+probe="$build/tools/bf_png_probe"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+if ! command -v xvfb-run >/dev/null; then
+  echo "gl_smoke: skipped: xvfb-run is not installed, no X server can start"
+  exit 77
+fi
+if ! xvfb-run -a true >/dev/null 2>&1; then
+  echo "gl_smoke: skipped: xvfb-run could not start an X server"
+  exit 77
+fi
+
+xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene RenderSmoke --frames 5 --screenshot "$out/smoke.png" \
+  >"$out/log.txt" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -s "$out/smoke.png" ]; then
+  echo "gl_smoke: breadfront failed (exit $status):"
+  cat "$out/log.txt"
+  exit 1
+fi
+if grep -q "\[error\]" "$out/log.txt"; then
+  echo "gl_smoke: errors were logged:"
+  cat "$out/log.txt"
+  exit 1
+fi
+
+read -r w h colours < <("$probe" "$out/smoke.png")
+echo "gl_smoke: screenshot ${w}x${h}, $colours colours"
+# The scene's camera shows 10 world units of height, centred on the origin.
+px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 10 }'; }
+py() { awk -v h="$h" -v y="$1" 'BEGIN { printf "%d", h / 2 - y * h / 10 }'; }
+
+failures=0
+check() {  # name, world x, world y, colour or "gray", tolerance
+  local x y
+  x=$(px "$2"); y=$(py "$3")
+  if ! "$probe" "$out/smoke.png" "$x" "$y" "$4" "$5" >/dev/null; then
+    echo "gl_smoke: FAILED $1 at world ($2, $3) = pixel ($x, $y): $("$probe" "$out/smoke.png" "$x" "$y")"
+    failures=$((failures + 1))
+  fi
+}
+sky="#B3E6FC"
+check "red alone"                        -5.5  2.0  "#E61A1A" 6
+check "lower z (blue) in front of red"   -4.5  2.0  "#1A33E6" 6
+check "foreground (green) over blue"     -3.2  2.8  "#00CC00" 6
+check "shadow layer (yellow) peeks out"  -6.5  1.5  "#FFE600" 6
+check "shadow layer behind character"    -5.8  1.5  "#E61A1A" 6
+check "outlined sprite itself"            0.0  2.0  "#FFFFFF" 4
+check "outline ring right"                0.8  2.0  "#FF00FF" 10
+check "outline ring top"                  0.0  2.8  "#FF00FF" 10
+check "nothing beyond the outline"        0.95 2.0  "$sky"    6
+check "gray shader"                       3.5  2.0  gray      4
+check "gray keeps luminance"              3.5  2.0  "#969696" 8
+check "fill shader half way to white"     5.5  2.0  "#8080FF" 6
+check "hidden draw group draws nothing"   5.5 -1.2  "$sky"    6
+check "ground strip"                      0.0 -4.5  "#8BC34A" 6
+# The Chinese label: dark brown glyph pixels somewhere in its box.
+if ! "$probe" "$out/smoke.png" --any "$(px -2.5)" "$(py -2.7)" "$(awk -v h="$h" 'BEGIN{printf "%d", h/2}')" \
+     "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.06}')" "#3B2A20" 40 >/dev/null; then
+  echo "gl_smoke: FAILED text: no dark glyph pixels around world (0, -3)"
+  failures=$((failures + 1))
+fi
+if [ "$colours" -lt 50 ]; then
+  echo "gl_smoke: FAILED: only $colours colours, the icons and text are missing"
+  failures=$((failures + 1))
+fi
+if [ $failures -ne 0 ]; then
+  cp "$out/smoke.png" "$build/gl_smoke_failed.png" 2>/dev/null && echo "gl_smoke: kept $build/gl_smoke_failed.png"
+  exit 1
+fi
+echo "gl_smoke: all pixel checks passed"
