@@ -87,6 +87,21 @@ void Build() {
             d->GetNode().SetLocalScale({1.6f, 1.6f, 1});
         }
     }
+    // A sprite grown for its outline the way the game's outline component does it: per-drawable
+    // positions pushed out along the corner diagonals, the width in uv1, the uv bounds in the tangent.
+    if (const Sprite* bread = Sprites::Get("icon_bread")) {
+        auto* d = Put("BreadOutlineEx", bread, {0, -1.2f, 0}, "Character");
+        d->GetNode().SetLocalScale({1.6f, 1.6f, 1});
+        d->SetMaterial(Material::Create("UI/Shader/SpriteOutlineEx"));
+        d->MaterialCopy()->SetColor(PropId("_OutlineColor"), Color(1, 1, 1, 1));
+        const float width = 8, grow = width / bread->pixelsPerUnit;
+        for (Vec2 v : bread->vertices) {
+            const Vec2 dir = v.Normalized();
+            d->Geometry().positions.push_back(v + dir * grow);
+            d->Geometry().uv1.push_back({width, 0});
+            d->Geometry().tangent.push_back(bread->uv);
+        }
+    }
     if (const Sprite* coin = Sprites::Get("icon_coin")) {
         Node* hidden = Node::CreateRoot("HiddenGroup");
         hidden->Add<DrawGroup>()->SetLayer("Hide");

@@ -38,6 +38,7 @@ in vec4 v_uv0;
 in vec4 v_uv1;
 in vec4 v_uv2;
 uniform sampler2D u_tex;
+uniform vec2 u_texelSize;
 out vec4 o_color;
 )" + decls + "\nvoid main() {\n" + body + "\n}\n";
 }
@@ -87,6 +88,54 @@ std::string Outline(const char* colorProp, bool withFill) {
 // Glyph pages are single-channel coverage.
 const std::string& Text() {
     static const std::string s = Fragment("", "    o_color = v_color * texture(u_tex, v_uv0.xy).r;");
+    return s;
+}
+
+namespace {
+// Shared body of both outline-ex shaders: expects `rmin`, `rmax`, `width` (texels) and `oc`.
+const char* kOutlineExBody = R"(
+    vec2 uv = v_uv0.xy;
+    vec4 c = vec4(0.0);
+    if (all(greaterThanEqual(uv, rmin)) && all(lessThanEqual(uv, rmax))) c = texture(u_tex, uv) * v_color;
+    float a = 0.0;
+    if (width > 0.0) {
+        for (int i = 0; i < 16; ++i) {
+            float ang = float(i) * 0.39269908;
+            for (int k = 1; k <= 2; ++k) {
+                vec2 p = uv + vec2(cos(ang), sin(ang)) * width * float(k) * 0.5 * u_texelSize;
+                if (all(greaterThanEqual(p, rmin)) && all(lessThanEqual(p, rmax)))
+                    a = max(a, texture(u_tex, p).a);
+            }
+        }
+    }
+    float oa = a * oc.a * v_color.a;
+    o_color = c + vec4(oc.rgb * oa, oa) * (1.0 - c.a);)";
+}  // namespace
+
+const std::string& InterfaceOutlineEx() {
+    static const std::string s = Fragment("uniform vec4 _OutlineColor;\nuniform float _OutlineWidth;",
+        (std::string(R"(
+    vec2 rmin = v_uv1.xy;
+    vec2 rmax = v_uv2.xy;
+    float width = _OutlineWidth;
+    vec4 oc = _OutlineColor;)") + kOutlineExBody).c_str());
+    return s;
+}
+
+const std::string& SpriteOutlineEx() {
+    static const std::string s = Fragment("uniform vec4 _OutlineColor;",
+        (std::string(R"(
+    vec2 rmin = v_uv2.xy;
+    vec2 rmax = v_uv2.zw;
+    float width = v_uv1.x;
+    vec4 oc = _OutlineColor == vec4(0.0) ? vec4(1.0) : _OutlineColor;
+    // The mesh was grown (corners pushed out along their diagonals by the width) while its texture
+    // coordinates stayed: widen them by the same margin so the picture keeps its size.
+    vec2 span = max(rmax - rmin, vec2(1e-6));
+    vec2 margin = width * 0.70710678 * u_texelSize;
+    vec2 uvGrown = rmin - margin + (v_uv0.xy - rmin) / span * (span + 2.0 * margin);)") +
+         std::string(kOutlineExBody).replace(std::string(kOutlineExBody).find("vec2 uv = v_uv0.xy;"), 19,
+                                             "vec2 uv = uvGrown;")).c_str());
     return s;
 }
 

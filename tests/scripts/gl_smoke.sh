@@ -68,6 +68,12 @@ if ! "$probe" "$out/smoke.png" --any "$(px -2.5)" "$(py -2.7)" "$(awk -v h="$h" 
   echo "gl_smoke: FAILED text: no dark glyph pixels around world (0, -3)"
   failures=$((failures + 1))
 fi
+# The outline drawn in the grown margin of a sprite (white; the loaf itself has no white).
+if ! "$probe" "$out/smoke.png" --any "$(px -0.6)" "$(py -0.6)" "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.12}')" \
+     "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.12}')" "#FFFFFF" 8 >/dev/null; then
+  echo "gl_smoke: FAILED grown-mesh outline: no white outline pixels around world (0, -1.2)"
+  failures=$((failures + 1))
+fi
 if [ "$colours" -lt 50 ]; then
   echo "gl_smoke: FAILED: only $colours colours, the icons and text are missing"
   failures=$((failures + 1))

@@ -29,6 +29,7 @@ struct Program {
     GLuint id = 0;
     GLint viewProj = -1;
     GLint tex = -1;
+    GLint texelSize = -1;
     std::vector<UniformInfo> props;  // material-driven uniforms
 };
 
@@ -157,6 +158,8 @@ public:
             if (const auto& mt = b.material->MainTexture(); mt && main == Textures::White().get()) main = mt.get();
             Bind(0, main);
             glUniform1i(prog->tex, 0);
+            if (prog->texelSize >= 0)
+                glUniform2f(prog->texelSize, 1.0f / float(main->Width()), 1.0f / float(main->Height()));
             SetProps(*prog, *b.material, b.block);
             glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
@@ -290,6 +293,7 @@ private:
         }
         p.viewProj = glGetUniformLocation(p.id, "u_viewProj");
         p.tex = glGetUniformLocation(p.id, "u_tex");
+        p.texelSize = glGetUniformLocation(p.id, "u_texelSize");
         GLint count = 0;
         glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
         for (GLint i = 0; i < count; ++i) {
