@@ -155,7 +155,6 @@ void BM_RowRays_Box2D(benchmark::State& state) {
         circle.m_radius = kBodyRadius;
         b2FixtureDef fd;
         fd.shape = &circle;
-        fd.isSensor = true;
         fd.filter.categoryBits = b.enemy ? enemyBit : allyBit;
         body->CreateFixture(&fd);
     }

@@ -13,11 +13,24 @@ namespace {
 // The world shapes of every counting collider, binned by layer. Rebuilt when anything in the tree
 // or any collider changed since the last build, so a query run right after a move sees the move,
 // and a burst of queries between changes (the common case) reads flat arrays only.
-struct CircleEntry {
-    float x, y, r, z;
+// Circles are by far the most common shape (every character body) and the row ray tests every
+// one of the opposite side, so their geometry is kept apart from the rest for a tight loop.
+struct CircleMeta {
+    float z;
+    bool sensor;
     uint64_t order;
     Collider* collider;
-    bool sensor;
+};
+struct CircleList {
+    std::vector<float> x, y, r;
+    std::vector<CircleMeta> meta;
+    void clear() {
+        x.clear();
+        y.clear();
+        r.clear();
+        meta.clear();
+    }
+    size_t size() const { return x.size(); }
 };
 struct PolyEntry {
     float minX, minY, maxX, maxY, z;
@@ -39,14 +52,15 @@ struct Registry {
 
     uint64_t builtTree = 0, builtOwn = 0;
     uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
-    std::array<std::vector<CircleEntry>, 32> circles;
+    std::array<CircleList, 32> circles;
     std::array<std::vector<PolyEntry>, 32> polys;
     std::vector<Vec2> points;
     std::vector<Candidate> candidates;
 };
 Registry& R() {
-    static Registry r;
-    return r;
+    // Never destroyed: colliders owned by other statics may unregister during program exit.
+    static Registry* r = new Registry;
+    return *r;
 }
 
 void Build(Registry& r) {
@@ -65,8 +79,11 @@ void Build(Registry& r) {
             continue;
         }
         if (w.circle) {
-            r.circles[size_t(layer)].push_back({w.center.x, w.center.y, w.radius, w.z, c->CreationOrder(), c,
-                                               c->IsSensor()});
+            CircleList& l = r.circles[size_t(layer)];
+            l.x.push_back(w.center.x);
+            l.y.push_back(w.center.y);
+            l.r.push_back(w.radius);
+            l.meta.push_back({w.z, c->IsSensor(), c->CreationOrder(), c});
             r.circleLayers |= 1u << layer;
         } else {
             r.polys[size_t(layer)].push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first),
@@ -141,10 +158,13 @@ void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
     r.candidates.clear();
     if (!Finite(p)) return;
     for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
-        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
+        const CircleList& l = r.circles[size_t(std::countr_zero(m))];
+        for (size_t i = 0, n = l.size(); i < n; ++i) {
+            float dx = p.x - l.x[i], dy = p.y - l.y[i];
+            if (dx * dx + dy * dy > l.r[i] * l.r[i]) continue;
+            const CircleMeta& e = l.meta[i];
             if (e.sensor && !f.includeSensors) continue;
-            float dx = p.x - e.x, dy = p.y - e.y;
-            if (dx * dx + dy * dy <= e.r * e.r) r.candidates.push_back({e.z, e.order, e.collider});
+            r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
     for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
@@ -163,10 +183,13 @@ void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
     r.candidates.clear();
     if (!Finite(c) || !(radius >= 0) || !std::isfinite(radius)) return;
     for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
-        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
+        const CircleList& l = r.circles[size_t(std::countr_zero(m))];
+        for (size_t i = 0, n = l.size(); i < n; ++i) {
+            float dx = c.x - l.x[i], dy = c.y - l.y[i], rr = radius + l.r[i];
+            if (dx * dx + dy * dy > rr * rr) continue;
+            const CircleMeta& e = l.meta[i];
             if (e.sensor && !f.includeSensors) continue;
-            float dx = c.x - e.x, dy = c.y - e.y, rr = radius + e.r;
-            if (dx * dx + dy * dy <= rr * rr) r.candidates.push_back({e.z, e.order, e.collider});
+            r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
     for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
@@ -214,20 +237,24 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
     best.t = maxDist;
     const float ox = origin.x, oy = origin.y;
     for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
-        for (const CircleEntry& e : r.circles[size_t(std::countr_zero(m))]) {
-            if (e.sensor && !f.includeSensors) continue;
-            float mx = e.x - ox, my = e.y - oy;
-            float mm = mx * mx + my * my, rr = e.r * e.r;
+        const CircleList& l = r.circles[size_t(std::countr_zero(m))];
+        const float* xs = l.x.data();
+        const float* ys = l.y.data();
+        const float* rs = l.r.data();
+        for (size_t i = 0, n = l.size(); i < n; ++i) {
+            const float mx = xs[i] - ox, my = ys[i] - oy, rad = rs[i], rr = rad * rad;
+            const float side = mx * d.y - my * d.x;  // offset of the centre from the ray's line
+            if (side * side > rr) continue;          // the line misses: most bodies, other rows
+            const float b = mx * d.x + my * d.y;     // the centre's distance along the ray
             float t;
-            if (mm <= rr) {
-                t = 0;
+            if (mx * mx + my * my <= rr) {
+                t = 0;  // starts inside
             } else {
-                float b = mx * d.x + my * d.y;  // the centre's distance along the ray
-                if (b <= 0 || b - e.r > best.t) continue;  // behind, or cannot come closer
-                float disc = rr - mm + b * b;
-                if (disc < 0) continue;
-                t = std::max(b - std::sqrt(disc), 0.0f);
+                if (b <= 0 || b - rad > best.t) continue;  // behind, or cannot come closer
+                t = std::max(b - std::sqrt(std::max(rr - side * side, 0.0f)), 0.0f);
             }
+            const CircleMeta& e = l.meta[i];
+            if (e.sensor && !f.includeSensors) continue;
             if (best.Beats(t, e.z, e.order)) best.Take(t, e.z, e.order, e.collider);
         }
     }
