@@ -144,7 +144,7 @@ struct CoreAccessImpl {
         if (n->_destroyRequested) return;
         bool want = WantsActive(n);
         if (want == n->_activeInHierarchy) return;
-        ++Detail::treeVersion;
+        ++Detail::treeVersion, ++Detail::structureVersion;
         if (want) {
             n->_activeInHierarchy = true;
             for (size_t i = 0; i < n->_components.size(); ++i) {
@@ -171,7 +171,7 @@ struct CoreAccessImpl {
 
     static void MarkDestroyed(Node* n) {
         if (n->_destroyRequested) return;
-        ++Detail::treeVersion;
+        ++Detail::treeVersion, ++Detail::structureVersion;
         n->_destroyRequested = true;
         ++n->_lifeEpoch;
         for (auto& c : n->_components) c->_destroyRequested = true;
@@ -179,7 +179,7 @@ struct CoreAccessImpl {
     }
 
     static void MarkComponentDestroyed(Component* c) {
-        ++Detail::treeVersion;
+        ++Detail::treeVersion, ++Detail::structureVersion;
         c->_destroyRequested = true;
     }
 
@@ -223,7 +223,7 @@ struct CoreAccessImpl {
         c->_destroyHooksRan = false;
         c->_destroyRequested = false;
         c->_updateOrder = 0;
-        ++Detail::treeVersion;
+        ++Detail::treeVersion, ++Detail::structureVersion;
         n->_components.push_back(std::move(c));
     }
 
@@ -305,7 +305,7 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
-    ++Detail::treeVersion;
+    ++Detail::treeVersion, ++Detail::structureVersion;
     _enabled = enabled;
     if (_node) I::Refresh(this);
 }
@@ -360,7 +360,7 @@ void Node::SetLayer(int layer) {
         Log::Error("Node '{}': layer {} out of range 0..31, kept {}", Path(), layer, _layer);
         return;
     }
-    ++Detail::treeVersion;
+    ++Detail::treeVersion, ++Detail::structureVersion;
     _layer = layer;
 }
 
@@ -416,7 +416,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     float worldRot = Rotation();
     Vec3 worldScale = WorldScale();
 
-    ++Detail::treeVersion;
+    ++Detail::treeVersion, ++Detail::structureVersion;
     I::Detach(this);
     _persistent = false;
     if (parent) {
@@ -689,7 +689,7 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     for (Node* n : order)
         for (auto& c : n->_components) comps.emplace_back(c.get());
     CloneBuilder::CreateAll(comps);
-    ++Detail::treeVersion;
+    ++Detail::treeVersion, ++Detail::structureVersion;
     if (Node* r = result.Get()) I::RefreshActive(r);
     return result;
 }

@@ -36,8 +36,10 @@ inline void NoteHandleCopy(void* handleAddress) {
 }
 // Bumped by every change that moves, re-parents, re-layers, (de)activates, enables or destroys
 // anything. Caches of derived world data (collider shapes) compare it instead of re-reading the
-// whole tree on every query.
+// whole tree on every query. structureVersion leaves out plain moves: it changes with parents,
+// layers, activation, enabling, added components and destruction.
 inline uint64_t treeVersion = 1;
+inline uint64_t structureVersion = 1;
 }  // namespace Detail
 
 template <class T>

@@ -10,11 +10,13 @@
 namespace Engine {
 namespace {
 
-// The world shapes of every counting collider, binned by layer. Rebuilt when anything in the tree
-// or any collider changed since the last build, so a query run right after a move sees the move,
-// and a burst of queries between changes (the common case) reads flat arrays only.
-// Circles are by far the most common shape (every character body) and the row ray tests every
-// one of the opposite side, so their geometry is kept apart from the rest for a tight loop.
+// The world shapes of every counting collider, binned by layer, so a query reads flat arrays.
+// Two levels of staleness, both checked on every query so it sees every earlier change:
+// - the bins (which colliders count, on which layer) follow parents, layers, activation,
+//   enabling and destruction, and the colliders' own changes;
+// - a layer's shapes follow any move too, and are rebuilt only when a query asks for that layer.
+//   Characters move every frame between their rays, and a ray asks for the opposite side only.
+//
 struct CircleMeta {
     float z;
     bool sensor;
@@ -50,11 +52,17 @@ struct Registry {
     uint64_t nextOrder = 0;
     uint64_t ownVersion = 1;  // register, unregister, shape and sensor changes
 
-    uint64_t builtTree = 0, builtOwn = 0;
+    // Bins: the counting colliders of each layer, in creation order.
+    uint64_t binnedStructure = 0, binnedOwn = 0, binGeneration = 0;
+    uint32_t binnedLayers = 0;
+    std::array<std::vector<Collider*>, 32> bins;
+
+    // Shapes, per layer, valid for (binGeneration, treeVersion).
+    std::array<uint64_t, 32> shapeGeneration{}, shapeTree{};
     uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
     std::array<CircleList, 32> circles;
     std::array<std::vector<PolyEntry>, 32> polys;
-    std::vector<Vec2> points;
+    std::array<std::vector<Vec2>, 32> points;  // polygon outlines of each layer
     std::vector<Candidate> candidates;
 };
 Registry& R() {
@@ -63,44 +71,67 @@ Registry& R() {
     return *r;
 }
 
-void Build(Registry& r) {
-    for (uint32_t m = r.circleLayers; m; m &= m - 1) r.circles[size_t(std::countr_zero(m))].clear();
-    for (uint32_t m = r.polyLayers; m; m &= m - 1) r.polys[size_t(std::countr_zero(m))].clear();
-    r.circleLayers = r.polyLayers = 0;
-    r.points.clear();
-    PhysicsDetail::WorldShape w;
+void Rebin(Registry& r) {
+    for (uint32_t m = r.binnedLayers; m; m &= m - 1) r.bins[size_t(std::countr_zero(m))].clear();
+    r.binnedLayers = 0;
     for (Collider* c : r.all) {
         if (!c->Counts() || c->IsEmpty()) continue;
         int layer = c->Layer() & 31;
-        size_t first = r.points.size();
-        PhysicsDetail::ComputeWorldShape(*c, w, r.points);
+        r.bins[size_t(layer)].push_back(c);
+        r.binnedLayers |= 1u << layer;
+    }
+    r.binnedStructure = Detail::structureVersion;
+    r.binnedOwn = r.ownVersion;
+    ++r.binGeneration;
+}
+
+void BuildLayer(Registry& r, int layer) {
+    const size_t li = size_t(layer);
+    CircleList& circles = r.circles[li];
+    std::vector<PolyEntry>& polys = r.polys[li];
+    std::vector<Vec2>& points = r.points[li];
+    circles.clear();
+    polys.clear();
+    points.clear();
+    PhysicsDetail::WorldShape w;
+    for (Collider* c : r.bins[li]) {
+        size_t first = points.size();
+        PhysicsDetail::ComputeWorldShape(*c, w, points);
         if (w.empty) {
-            r.points.resize(first);
+            points.resize(first);
             continue;
         }
         if (w.circle) {
-            CircleList& l = r.circles[size_t(layer)];
-            l.x.push_back(w.center.x);
-            l.y.push_back(w.center.y);
-            l.r.push_back(w.radius);
-            l.meta.push_back({w.z, c->IsSensor(), c->CreationOrder(), c});
-            r.circleLayers |= 1u << layer;
+            circles.x.push_back(w.center.x);
+            circles.y.push_back(w.center.y);
+            circles.r.push_back(w.radius);
+            circles.meta.push_back({w.z, c->IsSensor(), c->CreationOrder(), c});
         } else {
-            r.polys[size_t(layer)].push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first),
-                                             uint32_t(r.points.size() - first), c->CreationOrder(), c,
-                                             c->IsSensor()});
-            r.polyLayers |= 1u << layer;
+            polys.push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first), uint32_t(points.size() - first),
+                             c->CreationOrder(), c, c->IsSensor()});
         }
     }
-    r.builtTree = Detail::treeVersion;
-    r.builtOwn = r.ownVersion;
+    const uint32_t bit = 1u << layer;
+    r.circleLayers = circles.size() ? (r.circleLayers | bit) : (r.circleLayers & ~bit);
+    r.polyLayers = polys.empty() ? (r.polyLayers & ~bit) : (r.polyLayers | bit);
+    r.shapeGeneration[li] = r.binGeneration;
+    r.shapeTree[li] = Detail::treeVersion;
 }
 
-Registry& Ready() {
+// Brings the layers of the mask up to date; the other layers may stay stale and must not be read.
+Registry& Ready(uint32_t mask) {
     Registry& r = R();
-    if (r.builtTree != Detail::treeVersion || r.builtOwn != r.ownVersion) Build(r);
+    if (r.binnedStructure != Detail::structureVersion || r.binnedOwn != r.ownVersion) Rebin(r);
+    for (uint32_t m = mask & r.binnedLayers; m; m &= m - 1) {
+        size_t l = size_t(std::countr_zero(m));
+        if (r.shapeGeneration[l] != r.binGeneration || r.shapeTree[l] != Detail::treeVersion) BuildLayer(r, int(l));
+    }
     return r;
 }
+
+// Layers of the mask holding circles / polygons right now.
+uint32_t CircleLayers(const Registry& r, uint32_t mask) { return mask & r.binnedLayers & r.circleLayers; }
+uint32_t PolyLayers(const Registry& r, uint32_t mask) { return mask & r.binnedLayers & r.polyLayers; }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -157,7 +188,7 @@ size_t Finish(Registry& r, std::span<Collider*> out) {
 void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
     r.candidates.clear();
     if (!Finite(p)) return;
-    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+    for (uint32_t m = CircleLayers(r, f.mask); m; m &= m - 1) {
         const CircleList& l = r.circles[size_t(std::countr_zero(m))];
         for (size_t i = 0, n = l.size(); i < n; ++i) {
             float dx = p.x - l.x[i], dy = p.y - l.y[i];
@@ -167,13 +198,15 @@ void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
             r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
-    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
-        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+    for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
+        const size_t layer = size_t(std::countr_zero(m));
+        const Vec2* pts = r.points[layer].data();
+        for (const PolyEntry& e : r.polys[layer]) {
             if (e.sensor && !f.includeSensors) continue;
             // A little slack so the outline itself (inside by the polygon test) is not cut off here.
             const float eps = 1e-5f;
             if (p.x < e.minX - eps || p.x > e.maxX + eps || p.y < e.minY - eps || p.y > e.maxY + eps) continue;
-            if (Geometry::PointInPolygon(p, std::span<const Vec2>(r.points.data() + e.first, e.count)))
+            if (Geometry::PointInPolygon(p, std::span<const Vec2>(pts + e.first, e.count)))
                 r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
@@ -182,7 +215,7 @@ void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
 void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
     r.candidates.clear();
     if (!Finite(c) || !(radius >= 0) || !std::isfinite(radius)) return;
-    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+    for (uint32_t m = CircleLayers(r, f.mask); m; m &= m - 1) {
         const CircleList& l = r.circles[size_t(std::countr_zero(m))];
         for (size_t i = 0, n = l.size(); i < n; ++i) {
             float dx = c.x - l.x[i], dy = c.y - l.y[i], rr = radius + l.r[i];
@@ -192,12 +225,14 @@ void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
             r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
-    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
-        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+    for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
+        const size_t layer = size_t(std::countr_zero(m));
+        const Vec2* pts = r.points[layer].data();
+        for (const PolyEntry& e : r.polys[layer]) {
             if (e.sensor && !f.includeSensors) continue;
             if (c.x < e.minX - radius || c.x > e.maxX + radius || c.y < e.minY - radius || c.y > e.maxY + radius)
                 continue;
-            if (Geometry::CircleOverlapsPolygon(c, radius, std::span<const Vec2>(r.points.data() + e.first, e.count)))
+            if (Geometry::CircleOverlapsPolygon(c, radius, std::span<const Vec2>(pts + e.first, e.count)))
                 r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
@@ -232,11 +267,11 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
     float len = direction.Length();
     if (!(len > 1e-12f)) return std::nullopt;
     const Vec2 d = direction / len;
-    Registry& r = Ready();
+    Registry& r = Ready(f.mask);
     Best best;
     best.t = maxDist;
     const float ox = origin.x, oy = origin.y;
-    for (uint32_t m = f.mask & r.circleLayers; m; m &= m - 1) {
+    for (uint32_t m = CircleLayers(r, f.mask); m; m &= m - 1) {
         const CircleList& l = r.circles[size_t(std::countr_zero(m))];
         const float* xs = l.x.data();
         const float* ys = l.y.data();
@@ -258,11 +293,13 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
             if (best.Beats(t, e.z, e.order)) best.Take(t, e.z, e.order, e.collider);
         }
     }
-    for (uint32_t m = f.mask & r.polyLayers; m; m &= m - 1) {
-        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
+    for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
+        const size_t layer = size_t(std::countr_zero(m));
+        const Vec2* pts = r.points[layer].data();
+        for (const PolyEntry& e : r.polys[layer]) {
             if (e.sensor && !f.includeSensors) continue;
             if (!SegmentTouchesBox(origin, d, best.t, e)) continue;
-            auto t = Geometry::RayPolygon(origin, d, best.t, std::span<const Vec2>(r.points.data() + e.first, e.count));
+            auto t = Geometry::RayPolygon(origin, d, best.t, std::span<const Vec2>(pts + e.first, e.count));
             if (t && best.Beats(*t, e.z, e.order)) best.Take(*t, e.z, e.order, e.collider);
         }
     }
@@ -271,26 +308,26 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
 }
 
 size_t AtPoint(Vec2 point, HitFilter filter, std::span<Collider*> out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectPoint(r, point, filter);
     return Finish(r, out);
 }
 
 size_t InCircle(Vec2 center, float radius, HitFilter filter, std::span<Collider*> out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectCircle(r, center, radius, filter);
     return Finish(r, out);
 }
 
 size_t AtPoint(Vec2 point, HitFilter filter, std::vector<Collider*>& out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectPoint(r, point, filter);
     out.resize(r.candidates.size());
     return Finish(r, out);
 }
 
 size_t InCircle(Vec2 center, float radius, HitFilter filter, std::vector<Collider*>& out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectCircle(r, center, radius, filter);
     out.resize(r.candidates.size());
     return Finish(r, out);
