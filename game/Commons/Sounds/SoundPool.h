@@ -1,0 +1,36 @@
+#pragma once
+// The sound manager's pool of sound objects: idle ones wait in a first-in-first-out queue; there is
+// no upper bound.
+#include <deque>
+#include <vector>
+
+#include "core/Core.h"
+
+namespace Commons::Sounds {
+
+class Sound;
+
+class SoundPool {
+public:
+    SoundPool() = default;
+    SoundPool(Sound* soundTemplate, Engine::Node* parent);
+
+    Sound* Spawn();
+    void Recycle(Sound* sound);
+    // Moves a sound that is already being deactivated (from outside) to the idle queue.
+    void Release(Sound* sound);
+
+    // Sounds in play, in spawn order (destroyed ones are skipped).
+    std::vector<Sound*> Active() const;
+    size_t ActiveCount() const;
+    size_t IdleCount() const { return recycledSounds.size(); }
+
+    std::deque<Engine::Handle<Sound>> recycledSounds;
+    std::vector<Engine::Handle<Sound>> activeSounds;
+
+private:
+    Engine::Handle<Engine::Node> _parent;
+    Engine::Handle<Sound> _soundTemplate;
+};
+
+}  // namespace Commons::Sounds
