@@ -1,9 +1,9 @@
 #include "audio/Clips.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 
+#include "assets/Assets.h"
 #include "audio/Clip.h"
 #include "log/Log.h"
 
@@ -20,15 +20,11 @@ Store& St() {
     return *s;
 }
 
-// The one place sound files are read from disk, so it can move onto the assets layer.
+// Through the assets layer, so a browser build reads the sounds from its preloaded package.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
+    auto bytes = Assets::ReadFile(path);
+    if (!bytes) return false;
+    out = std::move(*bytes);
     return true;
 }
 }  // namespace

@@ -451,3 +451,8 @@ void SoundManager::OnMapZoom(float orthographicSize) {
 void SoundManager::ResetSceneVolume(float orthographicSize) { OnMapZoom(orthographicSize); }
 
 }  // namespace Commons::Sounds
+
+namespace {
+// The service template and its program-start hook are in place whatever the game links.
+[[maybe_unused]] const bool g_soundManagerInstalled = (Commons::Sounds::SoundManager::Install(), true);
+}  // namespace
