@@ -243,3 +243,33 @@ TEST_F(WidgetTest, ButtonClicksAndTintsOverUnscaledTime) {
     b->SetTransition(Transition::None);
     EXPECT_EQ(b->GetNode().Find<Graphic>()->Tint(), Color::White());
 }
+
+TEST_F(WidgetTest, ScrollAreaInertiaGlidesOnAfterReleaseAndStopsAtTheEnd) {
+    Image* view = MakeImage(&canvas->GetNode(), "View", {0, 0}, {400, 300});
+    ScrollArea* area = view->GetNode().Add<ScrollArea>();
+    area->SetInertia(true, 0.2f);
+    Rectangle* content = MakeRect(&view->GetNode(), "Content", {}, {400, 3000});
+    content->SetAnchors({.5f, 1}, {.5f, 1});
+    content->SetPivot({.5f, 1});
+    area->SetContent(content);
+    app.Step();
+    // A quick flick upwards: 60 px per frame.
+    Drag({0, -100}, {0, 140}, 4);
+    const float atRelease = area->Offset().y;
+    EXPECT_GT(area->Velocity().y, 0);
+    app.Run(10);
+    const float later = area->Offset().y;
+    EXPECT_GT(later, atRelease + 20);  // still moving after the pointer let go
+    app.RunFor(5);
+    EXPECT_EQ(area->Velocity().y, 0);  // slowed to a stop
+    const float stopped = area->Offset().y;
+    app.Run(5);
+    EXPECT_EQ(area->Offset().y, stopped);
+
+    // Without inertia the content stops with the pointer.
+    area->SetInertia(false);
+    Drag({0, -100}, {0, 140}, 4);
+    const float held = area->Offset().y;
+    app.Run(10);
+    EXPECT_EQ(area->Offset().y, held);
+}
