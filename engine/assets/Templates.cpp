@@ -1,10 +1,13 @@
 #include "assets/Templates.h"
 
+#include <filesystem>
 #include <map>
 
+#include "assets/Assets.h"
 #include "core/Core.h"
 #include "core/ErrorBoundary.h"
 #include "log/Log.h"
+#include "scenes/Scenes.h"
 
 namespace Engine::Templates {
 namespace {
@@ -16,9 +19,22 @@ std::map<std::string, Entry, std::less<>>& Entries() {
     static std::map<std::string, Entry, std::less<>> entries;
     return entries;
 }
+// A scene's preload list names templates (built now, so the scene's first frame does not pay for
+// them) and data files or folders (checked to exist).
+void Preload(const std::string& item) {
+    if (Contains(item)) {
+        Get(item);
+        return;
+    }
+    if (Assets::ReadFile(item) || Assets::ReadFile(Assets::Detail::NormalisePath(item))) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(Assets::Root()) / item, ec)) return;
+    Log::Warning("scene preload: '{}' is neither a registered template nor an asset", item);
+}
 }  // namespace
 
 void Register(std::string path, Builder builder) {
+    Scenes::SetPreloadHandler(&Preload);
     Entry& e = Entries()[std::move(path)];
     if (Node* old = e.root.Get()) Destroy(old);
     e.root.Reset();

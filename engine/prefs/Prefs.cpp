@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/App.h"
 #include "assets/Assets.h"
 #include "core/Frame.h"
 #include "log/Log.h"
@@ -20,6 +21,7 @@ struct Store {
     std::string path;  // empty: memory only
     bool dirty = false;
     bool writeFailed = false;  // one warning per failing streak, not one per frame
+    bool configured = false;   // UseMemory/UseFile chosen (or chosen for the caller on first use)
 };
 Store& S() {
     static Store s;
@@ -34,6 +36,12 @@ void ResetHook() {
 void Ensure() {
     Frame::AddPhaseHook(Phase::EndOfFrame, &FlushHook);
     Frame::AddResetHook(&ResetHook);
+    if (!S().configured) {
+        // The windowed game keeps its settings on disk without anyone asking; headless runs and
+        // tests stay in memory.
+        S().configured = true;
+        if (!App::IsHeadless()) UseDefaultFile();
+    }
 }
 
 std::string Where() {
@@ -127,15 +135,17 @@ void DeleteKey(std::string_view key) {
 }
 
 void UseMemory() {
-    Ensure();
     S() = Store{};
+    S().configured = true;
+    Ensure();
 }
 
 void UseFile(std::string path) {
-    Ensure();
     Store& s = S();
     s = Store{};
+    s.configured = true;
     s.path = std::move(path);
+    Ensure();
     Load();
 }
 

@@ -15,7 +15,8 @@ void WriteFloat(std::string_view key, float value);    // NaN and infinities are
 bool Contains(std::string_view key);
 void DeleteKey(std::string_view key);
 
-// Storage. The default is memory only (headless and tests): nothing touches the disk.
+// Storage. Unless chosen, the first use picks the default file in a windowed run and memory only
+// when headless (tests, --headless): then nothing touches the disk.
 void UseMemory();
 void UseFile(std::string path);   // loads it now; later saves go there
 void UseDefaultFile();            // desktop: prefs.json in the platform's preference folder

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/Core.h"
 #include "core/Frame.h"
 #include "log/Log.h"
@@ -133,7 +134,11 @@ void Compact() {
     g_order.resize(w);
 }
 
-void ReportError(RoutineRecord& r, std::exception_ptr e) {
+// The routine is over; report why. Tests (rethrowGameErrors) get the exception itself instead.
+void EndWithError(RoutineRecord& r, std::exception_ptr e) {
+    std::string owner = OwnerName(r);
+    Finish(r);
+    if (Config::rethrowGameErrors) std::rethrow_exception(e);
     std::string what = "unknown exception";
     try {
         std::rethrow_exception(e);
@@ -141,7 +146,7 @@ void ReportError(RoutineRecord& r, std::exception_ptr e) {
         what = ex.what();
     } catch (...) {
     }
-    Log::Error("routine on '{}' ended by an exception: {}", OwnerName(r), what);
+    Log::Error("routine on '{}' ended by an exception: {}", owner, what);
 }
 
 // Resumes the innermost frame; afterwards the routine is finished, stopped or waiting again.
@@ -151,9 +156,8 @@ void Resume(RoutineRecord& r) {
     r.current.resume();
     r.executing = false;
     if (r.root.done()) {
-        std::exception_ptr error = r.root.promise().error;
-        if (error) ReportError(r, error);
-        Finish(r);
+        if (std::exception_ptr error = r.root.promise().error) EndWithError(r, error);
+        else Finish(r);
         return;
     }
     if (r.stopRequested || !OwnerOk(r)) Finish(r);
@@ -197,8 +201,7 @@ void ResumeAll() {
         try {
             ready = Ready(r);
         } catch (...) {
-            ReportError(r, std::current_exception());
-            Finish(r);
+            EndWithError(r, std::current_exception());
             continue;
         }
         if (ready) Resume(r);

@@ -13,6 +13,7 @@
 #include "core/Core.h"
 #include "log/Log.h"
 #include "random/Random.h"
+#include "scenes/Scenes.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -278,4 +279,23 @@ TEST_F(AssetsTest, AThrowingBuilderGivesNoTemplateAndATemplateIsRebuiltAfterARes
     EXPECT_FALSE(first);
     EXPECT_NE(Templates::Get("Prefabs/Again"), nullptr);
     EXPECT_EQ(builds, 2);
+}
+
+TEST_F(AssetsTest, ScenePreloadListsBuildTemplatesBeforeActivation) {
+    int builds = 0;
+    Templates::Register("Prefabs/Preloaded", [&](Node&) { ++builds; });
+    Put("SO/Equipments/sword.json", "{}");
+    bool built = false;
+    Scenes::Register("PreloadScene", [&] { built = true; },
+                     {"Prefabs/Preloaded", "SO/Equipments/sword", "SO/Equipments", "Prefabs/Nowhere"});
+    LogCapture cap;
+    SceneLoad load = Scenes::BeginLoad("PreloadScene");
+    for (int i = 0; i < 5 && load.Progress() < 0.9f; ++i) app.Step();
+    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(cap.Contains("Prefabs/Nowhere"));
+    load.Commit();
+    app.Step();
+    EXPECT_TRUE(built);
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/TestApp.h"
 #include "core/Frame.h"
+#include "scenes/Scenes.h"
 #include "events/Event.h"
 #include "log/Log.h"
 
@@ -74,6 +76,18 @@ TEST_F(EventsTest, MemberIdentityAcrossDerivedConstAndPlainClasses) {
     EXPECT_TRUE(e.Remove(&d, &Listener::OnHit));
     EXPECT_TRUE(e.Remove(&p, &Plain::On));
     EXPECT_EQ(e.Count(), 0);
+}
+
+TEST_F(EventsTest, ReferenceArgumentsReachEveryHandler) {
+    // Damage passed by reference: an earlier handler's change is what later handlers see.
+    Event<float&> onDamage;
+    onDamage.Add([](float& d) { d *= 0.5f; });
+    float seen = 0;
+    onDamage.Add([&](float& d) { seen = d; });
+    float damage = 10;
+    onDamage.Raise(damage);
+    EXPECT_EQ(seen, 5.0f);
+    EXPECT_EQ(damage, 5.0f);
 }
 
 TEST_F(EventsTest, LambdasAreIdentifiedByTokenOnly) {
@@ -298,3 +312,49 @@ TEST_F(EventsTest, SteadyStateRaiseDoesNotAllocate) {
     EXPECT_EQ(nested, 101);
 }
 #endif
+
+namespace {
+struct SceneListener : Component {
+    BF_COMPONENT(SceneListener)
+public:
+    void OnCount(int v) { g_calls.push_back("scene:" + std::to_string(v)); }
+};
+struct ServiceListener : Component {
+    BF_COMPONENT(ServiceListener)
+public:
+    void OnCount(int v) { g_calls.push_back("service:" + std::to_string(v)); }
+};
+Event<int>& BreadChanged() {
+    static Event<int> e;
+    return e;
+}
+}  // namespace
+
+TEST_F(EventsTest, ASceneChangeReportsListenersTheSceneForgotToRemove) {
+    TestApp app;
+    Log::SetEcho(false);
+    Event<int>& bus = BreadChanged();
+    bus.MarkPersistent("OnBreadCountChanged");
+    Node* service = Node::CreateRoot("SoundManager");
+    service->MakePersistent();
+    auto* keeper = service->Add<ServiceListener>();
+    bus.Add(keeper, &ServiceListener::OnCount);
+    Scenes::Register("EventsSceneA", [&] {
+        auto* l = Node::CreateRoot("Counter")->Add<SceneListener>();
+        bus.Add(l, &SceneListener::OnCount);  // and never removed
+    });
+    Scenes::Register("EventsSceneB", [] {});
+    ASSERT_TRUE(Scenes::LoadNow("EventsSceneA"));
+    bus.Raise(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"service:1", "scene:1"}));
+    LogCapture cap;
+    ASSERT_TRUE(Scenes::LoadNow("EventsSceneB"));
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains("OnBreadCountChanged"));
+    EXPECT_TRUE(cap.Contains("Counter"));
+    EXPECT_EQ(bus.Count(), 1);
+    g_calls.clear();
+    bus.Raise(2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"service:2"}));
+    bus.RemoveAll();
+}

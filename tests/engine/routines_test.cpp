@@ -12,6 +12,7 @@
 #include "core/Core.h"
 #include "log/Log.h"
 #include "routines/Routine.h"
+#include "scenes/Scenes.h"
 #include "time/Time.h"
 
 using namespace Engine;
@@ -344,4 +345,44 @@ TEST_F(RoutinesTest, ManyShortRoutinesKeepRunningCountAccurate) {
     EXPECT_EQ(RunningRoutineCount(), 1000);
     app.Step();
     EXPECT_EQ(RunningRoutineCount(), 0);
+}
+
+TEST_F(RoutinesTest, ASceneChangeKeepsRoutinesOfPersistentOwnersOnly) {
+    Node* service = Node::CreateRoot("Fader");
+    service->MakePersistent();
+    auto* s = service->Add<Owner>();
+    Flags& fade = NewFlags();
+    Flags& scene = NewFlags();
+    Scenes::Register("RoutineSceneA", [this, &scene] {
+        auto* o = Node::CreateRoot("Card")->Add<Owner>();
+        o->StartRoutine(Forever(&scene.destroyed, &scene.steps));
+    });
+    Scenes::Register("RoutineSceneB", [] { Node::CreateRoot("Other"); });
+    ASSERT_TRUE(Scenes::LoadNow("RoutineSceneA"));
+    app.Step();
+    RoutineHandle h = s->StartRoutine(Forever(&fade.destroyed, &fade.steps));
+    SceneLoad load = Scenes::BeginLoad("RoutineSceneB");
+    load.Commit();
+    for (int i = 0; i < 10 && !load.Done(); ++i) app.Step();
+    ASSERT_TRUE(load.Done());
+    EXPECT_TRUE(scene.destroyed);
+    const int sceneSteps = scene.steps;
+    const int before = fade.steps;
+    app.Run(3);
+    EXPECT_EQ(scene.steps, sceneSteps);
+    EXPECT_EQ(fade.steps, before + 3);
+    EXPECT_TRUE(h.IsRunning());
+}
+
+TEST_F(RoutinesTest, EscapingExceptionsReachTheTestWhenAskedTo) {
+    ASSERT_TRUE(Config::rethrowGameErrors);  // the harness default
+    auto thrower = [](int afterFrames) -> Routine {
+        for (int i = 0; i < afterFrames; ++i) co_await NextFrame();
+        throw std::logic_error("fault");
+    };
+    EXPECT_THROW(owner->StartRoutine(thrower(0)), std::logic_error);
+    RoutineHandle h = owner->StartRoutine(thrower(1));
+    EXPECT_THROW(app.Step(), std::logic_error);
+    EXPECT_FALSE(h.IsRunning());
+    app.Step();  // the scheduler is in a sane state afterwards
 }
