@@ -109,3 +109,23 @@ TEST(AppFrameTest, HarnessFreesEverythingBetweenTests) {
     EXPECT_TRUE(SceneRoots().empty());
     EXPECT_TRUE(PersistentRoots().empty());
 }
+
+namespace {
+bool g_spawnInPointer = false;
+Order* g_spawned = nullptr;
+void SpawnFromPointer() {
+    if (!g_spawnInPointer) return;
+    g_spawnInPointer = false;
+    g_spawned = Node::CreateRoot("ally")->Add<Order>();
+}
+}  // namespace
+
+TEST(AppFrameTest, ObjectsSpawnedByPointerHandlersStartAndUpdateInTheSameFrame) {
+    TestApp app;
+    Frame::AddPhaseHook(Phase::Pointer, &SpawnFromPointer);
+    g_trace.clear();
+    g_spawnInPointer = true;
+    app.Step();
+    ASSERT_NE(g_spawned, nullptr);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"Start", "Update", "Post"}));
+}
