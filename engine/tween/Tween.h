@@ -49,8 +49,8 @@ public:
     void Set(F&& f) {
         using D = std::decay_t<F>;
         Clear();
-        if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
-                      std::is_nothrow_move_constructible_v<D>) {
+        // The accessor never moves (it lives in a pool slot), so any small callable fits in place.
+        if constexpr (sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t)) {
             _object = ::new (static_cast<void*>(_buffer)) D(std::forward<F>(f));
             _heap = false;
         } else {

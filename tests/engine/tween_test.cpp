@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -372,6 +373,21 @@ TEST_F(TweenTest, GenericTargetsOfEveryValueType) {
     app.Run(5);
     EXPECT_EQ(v3, (Vec3{1, 2, 3}));
     EXPECT_EQ(c, Color::Clear());
+}
+
+TEST_F(TweenTest, CapturesOfSmallAndLargeAccessorsAreReleasedWhenTheTweenEnds) {
+    auto box = std::make_shared<float>(0.0f);
+    struct Big { double pad[8]; };  // too big to store in place
+    Big big{};
+    auto small = Tweens::To([box] { return *box; }, [box](float v) { *box = v; }, 1.0f, 0.2f);
+    auto large = Tweens::To([box, big] { return *box + float(big.pad[0]); },
+                            [box, big](float v) { *box = v + float(big.pad[7]); }, 2.0f, 0.5f);
+    EXPECT_EQ(box.use_count(), 5);
+    RunFor(0.3);
+    EXPECT_FALSE(small.IsLive());
+    EXPECT_EQ(box.use_count(), 3);
+    large.Kill();
+    EXPECT_EQ(box.use_count(), 1);
 }
 
 TEST_F(TweenTest, CallbacksMayKillOrRestartTheirOwnTween) {
