@@ -1,0 +1,16 @@
+#pragma once
+// A completed click or tap, and the platform family.
+#include "core/Math.h"
+
+namespace Core {
+
+class Interaction {
+public:
+    // Phones: the first touch that ended this frame. Elsewhere: the primary button released this
+    // frame. The pointer position comes out in mousePosition ((0, 0) when there was no click).
+    static bool IsClick(Engine::Vec2& mousePosition);
+    static bool IsMobilePlatform();
+    static bool IsDesktopPlatform();
+};
+
+}  // namespace Core
