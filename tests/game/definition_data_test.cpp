@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -166,6 +168,7 @@ struct BrokenCase {
     const char* patch;     // JSON merged into the second record
     const char* expected;  // text the error must contain
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenAllyRecord : public ::testing::TestWithParam<BrokenCase> {};
 

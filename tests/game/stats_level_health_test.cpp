@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -91,6 +93,7 @@ struct LevelCase {
     int expectedLevel;
     std::vector<bool> expectedEffects;  // after reaching the start level
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelChanges : public ::testing::TestWithParam<LevelCase> {};
 
@@ -200,6 +203,7 @@ struct ReclampCase {
     void (*act)(StatsController&, const std::shared_ptr<StatsModifier>&);
     float expectedLost;
 };
+void PrintTo(const ReclampCase& c, std::ostream* os) { *os << c.name; }
 
 class LostHealthReclamp : public ::testing::TestWithParam<ReclampCase> {};
 

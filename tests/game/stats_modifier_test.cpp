@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,7 @@ struct MergeCase {
     std::vector<std::shared_ptr<StatsModifier>> mods;
     float expected;
 };
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
 class MergeOrder : public ::testing::TestWithParam<MergeCase> {};
 
