@@ -355,3 +355,33 @@ TEST_F(PhysicsTest, TemplatesDoNotCountTheirClonesDoAndFindTheirOwner) {
     EXPECT_EQ(hit->collider->GetNode().FindAbove<Owner>(), a->Find<Owner>());
     EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
 }
+
+TEST_F(PhysicsTest, QueriesOnDifferentLayersEachSeeTheLatestMoves) {
+    // Rays alternate between sides while both sides move, as characters do within one frame.
+    Collider* a = Circle("a", {2, 0, 0}, 0.5f, ally);
+    Collider* e = Circle("e", {6, 0, 0}, 0.5f, enemy);
+    auto dist = [](const char* layer) {
+        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({layer}));
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(dist("Enemy"), 5.5f, 1e-5f);
+    a->GetNode().Translate({1, 0, 0});
+    EXPECT_NEAR(dist("Ally"), 2.5f, 1e-5f);
+    e->GetNode().Translate({-1, 0, 0});
+    a->GetNode().Translate({1, 0, 0});
+    EXPECT_NEAR(dist("Enemy"), 4.5f, 1e-5f);
+    EXPECT_NEAR(dist("Ally"), 3.5f, 1e-5f);
+
+    // A collider changing sides between two rays of the same side.
+    a->GetNode().SetLayer(enemy);
+    EXPECT_NEAR(dist("Enemy"), 3.5f, 1e-5f);
+    EXPECT_EQ(dist("Ally"), -1.0f);
+    a->GetNode().SetLayer(ally);
+    e->GetNode().SetPosition({1, 0, 0});
+    EXPECT_NEAR(dist("Enemy"), 0.5f, 1e-5f);
+    EXPECT_NEAR(dist("Ally"), 3.5f, 1e-5f);
+
+    // A brand-new collider on a layer nobody has asked about yet.
+    Circle("n", {1, 0, 0}, 0.25f, cell);
+    EXPECT_NEAR(dist("Cell"), 0.75f, 1e-5f);
+}
