@@ -385,3 +385,28 @@ TEST_F(PhysicsTest, QueriesOnDifferentLayersEachSeeTheLatestMoves) {
     Circle("n", {1, 0, 0}, 0.25f, cell);
     EXPECT_NEAR(dist("Cell"), 0.75f, 1e-5f);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+long CountedAllocations();  // events_alloc_counter.cpp
+
+TEST_F(PhysicsTest, QueriesDoNotAllocateOnceWarm) {
+    for (int i = 0; i < 40; ++i) Circle("body", {float(i % 10), float(i / 10), 0}, 0.4f, i % 2 ? enemy : ally);
+    Box("cell", {0, 0, 0}, {2, 2}, cell);
+    Collider* buf[8];
+    std::vector<Collider*> list;
+    Node* mover = root->ChildAt(0);
+    auto burst = [&] {
+        mover->Translate({0.01f, 0, 0});  // every query below starts from stale shapes
+        Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+        mover->Translate({-0.01f, 0, 0});
+        Physics::AtPoint({1, 1}, {}, buf);
+        mover->Translate({0.01f, 0, 0});
+        Physics::InCircle({2, 2}, 3, {}, buf);
+        Physics::InCircle({2, 2}, 3, {}, list);
+    };
+    burst();  // grows the scratch space to the scene's size
+    long before = CountedAllocations();
+    for (int i = 0; i < 20; ++i) burst();
+    EXPECT_EQ(CountedAllocations() - before, 0);
+}
+#endif
