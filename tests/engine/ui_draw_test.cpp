@@ -125,3 +125,28 @@ TEST(UiDrawTest, ModifiersEditTheStreamAndAnEmptyMeshStillTakesHits) {
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().node, &card->GetNode());
 }
+
+TEST(UiDrawTest, MaterialCopiesAreIndependentAndSpritesSizeTheirImage) {
+    TestApp app;
+    Canvas* c = MakeCanvas();
+    Image* a = MakeImage(&c->GetNode(), "A", {0, 0}, {10, 10});
+    Image* b = MakeImage(&c->GetNode(), "B", {0, 0}, {10, 10});
+    MaterialPtr shared = Material::Create("interface", "shared");
+    a->SetMaterial(shared);
+    b->SetMaterial(shared);
+    const int fill = PropId("_FillColor");
+    const MaterialPtr& own = a->MaterialCopy();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(&a->MaterialCopy(), &own);  // one copy per image, made once
+    own->SetColor(fill, {1, 0, 0, 1});
+    EXPECT_EQ(b->GetMaterial(), shared);
+    EXPECT_FALSE(shared->HasProperty(fill));
+
+    // A 64 x 32 px sprite at 200 px per unit is 32 x 16 reference pixels.
+    std::vector<uint8_t> px(64 * 32 * 4, 255);
+    const Sprite* s = Sprites::Add("ui_test_sprite", 64, 32, px.data());
+    ASSERT_NE(s, nullptr);
+    a->SetSprite(s);
+    a->SizeToSprite();
+    EXPECT_EQ(a->Rect()->Size(), (Vec2{32, 16}));
+}

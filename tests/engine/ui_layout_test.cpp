@@ -321,3 +321,28 @@ TEST(UiGroupTest, AlphaMultipliesAndFlagsAreAndedDownTheTree) {
     g2->SetAlpha(NAN);
     EXPECT_NEAR(g2->Alpha(), 0.4f, 1e-6f);
 }
+
+TEST(UiTextTest, WrapsToItsRectangleAndFitsItsContent) {
+    TestApp app;
+    Canvas* canvas = MakeCanvas();
+    Rectangle* box = MakeRect(&canvas->GetNode(), "Label", {0, 0}, {1000, 10});
+    Text* t = box->GetNode().Add<Text>();
+    TextStyle st;
+    st.size = 20;
+    st.wrap = true;
+    t->SetStyle(st);
+    t->SetText("把卡牌拖到草地上放下角色");  // twelve characters
+    box->GetNode().Add<ContentFit>()->SetFit(false, true);
+    app.Step();
+    EXPECT_EQ(t->Layout().lines.size(), 1u);
+    const float oneLine = box->Height();
+    EXPECT_GT(oneLine, 0);
+
+    box->SetWidth(60);  // five characters per line with the 0.6 em headless metrics
+    app.Step();
+    EXPECT_EQ(t->Layout().lines.size(), 3u);
+    EXPECT_GT(box->Height(), oneLine * 2.5f);
+
+    t->SetFontSize(-3);  // refused, kept
+    EXPECT_EQ(t->Style().size, 20);
+}

@@ -9,6 +9,7 @@
 #include "camera/Camera.h"
 #include "input/Input.h"
 #include "physics/Collider.h"
+#include "time/Time.h"
 #include "ui/ClipRect.h"
 #include "ui/Gestures.h"
 #include "ui/Group.h"
@@ -349,4 +350,25 @@ TEST_F(PointerTest, InterfaceHitsComeBeforeWorldCanvasesAndThenCollidersInZOrder
     MouseUp({0, 0});
     EXPECT_EQ(Take(), (Strings{"Cell:Down", "Cell:Up", "Cell:Click"}));
     (void)sameZ;
+}
+
+TEST_F(PointerTest, UpdateSeesTheClickOfTheSameFrame) {
+    // Clicks are dispatched before Update, so a component polling in Update sees them at once.
+    struct Poller : Component, PointerReceiver {
+        BF_COMPONENT(Poller)
+    public:
+        bool clicked = false;
+        uint64_t clickFrame = 0, seenFrame = 0;
+        uint32_t PointerKinds() const override { return PointerBit(PointerKind::Click); }
+        void OnPointer(const PointerEvent&) override { clicked = true; clickFrame = Time::Frame(); }
+        void Update() override {
+            if (clicked && !seenFrame) seenFrame = Time::Frame();
+        }
+    };
+    Image* a = MakeImage(&canvas->GetNode(), "A", {0, 0}, {100, 100});
+    Poller* p = a->GetNode().Add<Poller>();
+    MouseDown({0, 0});
+    MouseUp({0, 0});
+    ASSERT_TRUE(p->clicked);
+    EXPECT_EQ(p->seenFrame, p->clickFrame);
 }
