@@ -136,6 +136,14 @@ std::string JsonField::String(std::string_view def) const {
     return _value->get<std::string>();
 }
 
+std::string JsonField::Reference(std::string_view kind, const std::function<bool(const std::string&)>& exists) const {
+    std::string name = String();
+    if (name.empty()) return name;
+    if (exists && exists(name)) return name;
+    Error(fmt::format("unknown {} '{}'", kind, name));
+    return {};
+}
+
 bool JsonField::CheckRange(double value, double lo, double hi) const {
     if (value >= lo && value <= hi) return true;
     Error(fmt::format("value {} outside {}..{}", value, lo, hi));

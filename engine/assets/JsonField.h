@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,6 +71,10 @@ public:
         }
         return static_cast<E>(v);
     }
+    // A name referring to something resolved at load (a sprite, a template path, a sound group).
+    // Missing or "" gives "" quietly; a name `exists` does not know is an error naming the file
+    // and field, and also gives "", so the reference stays empty.
+    std::string Reference(std::string_view kind, const std::function<bool(const std::string&)>& exists) const;
     // Range checks for Validate: log and report false when outside.
     bool CheckRange(double value, double lo, double hi) const;
 

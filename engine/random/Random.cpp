@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "core/Frame.h"
+
 namespace Engine {
 
 // ---- PCG32 (XSH RR, 64-bit state) -----------------------------------------------------------
@@ -96,7 +98,11 @@ std::string Guid() {
                        c & 0xffffu, d);
 }
 
-void Install(std::function<float()> unitSource) { S().scripted = std::move(unitSource); }
+void Install(std::function<float()> unitSource) {
+    // A test that forgets to uninstall must not script the next test's draws.
+    Frame::AddResetHook(&Uninstall);
+    S().scripted = std::move(unitSource);
+}
 void Uninstall() { S().scripted = nullptr; }
 }  // namespace Random
 

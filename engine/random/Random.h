@@ -3,7 +3,10 @@
 // GUIDs and particle emitters use generators of their own so they never shift gameplay.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -14,9 +17,31 @@ float Float(float a, float b);      // inclusive maximum
 int Int(int a, int b);              // exclusive maximum; b <= a gives a
 uint32_t NextU32();
 std::string Guid();                 // from its own generator
-// Tests: a scripted source replaces Unit() draws (Float and Int are derived from Unit()).
+// Tests: a scripted source replaces Unit() draws (Float and Int are derived from Unit()). Values
+// outside [0, 1] are clamped. A program reset (each test's harness) uninstalls it.
 void Install(std::function<float()> unitSource);
 void Uninstall();
+
+// A scripted source: the values in order, then from the start again.
+//   Random::Install(Random::Scripted{0.1f, 0.99f});
+class Scripted {
+public:
+    Scripted(std::initializer_list<float> values) : Scripted(std::vector<float>(values)) {}
+    explicit Scripted(std::vector<float> values) : _s(std::make_shared<State>(State{std::move(values), 0})) {}
+    float operator()() const {
+        if (_s->values.empty()) return 0.0f;
+        return _s->values[_s->used++ % _s->values.size()];
+    }
+    // Draws taken so far (shared by copies, so the installed copy counts for the test's copy).
+    size_t Used() const { return _s->used; }
+
+private:
+    struct State {
+        std::vector<float> values;
+        size_t used;
+    };
+    std::shared_ptr<State> _s;
+};
 }  // namespace Random
 
 // A separate PCG32 stream (particles, GUIDs, tools).

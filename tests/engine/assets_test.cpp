@@ -201,6 +201,24 @@ TEST_F(AssetsTest, FoldersLoadInFileNameOrderAndSkipBrokenFiles) {
     EXPECT_EQ(Assets::GetFolder<Gear>("SO/BuffCards")[0], all[0]);
 }
 
+TEST_F(AssetsTest, UnresolvedReferencesAreErrorsAndStayEmpty) {
+    Templates::Register("Prefabs/Characters/Bard", [](Node&) {});
+    Put("SO/Allies.json", R"({"list": [{"prefab": "Prefabs/Characters/Bard"}, {"prefab": "Prefabs/Characters/Nobody"},
+                                        {"prefab": ""}, {}]})");
+    auto doc = Assets::Detail::LoadDocument("SO/Allies.json");
+    ASSERT_TRUE(doc);
+    auto isTemplate = [](const std::string& p) { return Templates::Contains(p); };
+    LogCapture cap;
+    JsonField list = doc->Root()["list"];
+    EXPECT_EQ(list[0]["prefab"].Reference("template", isTemplate), "Prefabs/Characters/Bard");
+    EXPECT_EQ(list[1]["prefab"].Reference("template", isTemplate), "");
+    EXPECT_EQ(list[2]["prefab"].Reference("template", isTemplate), "");
+    EXPECT_EQ(list[3]["prefab"].Reference("template", isTemplate), "");
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(cap.Contains("SO/Allies.json: field 'list[1].prefab': unknown template 'Prefabs/Characters/Nobody'"));
+    EXPECT_EQ(doc->Errors(), 1);
+}
+
 TEST_F(AssetsTest, RegisteredFunctionsServeTypesWithoutMembers) {
     Assets::RegisterType<Tint>(&TintFromJson, &TintValidate);
     Put("Materials/red.json", R"({"r": 2, "g": 0})");

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "app/TestApp.h"
 #include "random/Random.h"
 
 using namespace Engine;
@@ -79,6 +80,22 @@ TEST(Random, EdgesWithScriptedUnit) {
     }
     ScriptedUnit s({1.0f});
     EXPECT_EQ(Random::Float(0.1f, 0.7f), 0.7f);
+}
+
+TEST(Random, ScriptedSourcesCycleAndEndWithTheProgramReset) {
+    {
+        TestApp app;
+        Random::Scripted script{0.25f, 1.0f};
+        Random::Install(script);
+        EXPECT_EQ(Random::Unit(), 0.25f);
+        EXPECT_EQ(Random::Int(0, 4), 3);
+        EXPECT_EQ(Random::Unit(), 0.25f);
+        EXPECT_EQ(script.Used(), 3u);
+    }  // the harness resets here, without an Uninstall
+    Random::Seed(1);
+    uint32_t x = Random::NextU32();
+    Random::Seed(1);
+    EXPECT_EQ(Random::Unit(), static_cast<float>(x >> 8) / 16777215.0f);
 }
 
 TEST(Random, GuidsUseTheirOwnGenerator) {
