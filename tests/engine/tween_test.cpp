@@ -284,6 +284,11 @@ TEST_F(TweenTest, KillWithAndWithoutComplete) {
     endless.Kill(true);
     EXPECT_EQ(value, 2.0f);
     EXPECT_EQ(dones, 1);
+    // An even number of alternating loops completes back at the start.
+    value = 0;
+    Float(2, 1).Loops(2, LoopMode::Alternate).Kill(true);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(dones, 2);
     int called = 0;
     Tweens::After(5, [&] { ++called; }).Kill(true);
     EXPECT_EQ(called, 1);
@@ -765,6 +770,16 @@ TEST_F(TweenTest, SequenceKillCompleteRestartAndUnscaled) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(seq.IsLive());
+
+    value = 0;
+    calls = done = 0;
+    auto yoyo = Tweens::Chain().Then(Float(2, 1)).CallAt(0.8f, [&] { ++calls; }).Loops(2, LoopMode::Alternate)
+                    .OnDone([&] { ++done; });
+    RunFor(0.3);
+    yoyo.Kill(true);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(calls, 2);  // there and back
+    EXPECT_EQ(done, 1);
 
     value = 0;
     calls = done = 0;
