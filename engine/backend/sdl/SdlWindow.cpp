@@ -121,7 +121,8 @@ void CloseWindow() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     s.fingers.clear();
-    if (s.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL_Quit, not only the subsystems: it also closes SDL's D-Bus connection.
+    if (s.videoInit) SDL_Quit();
     s.videoInit = false;
 }
 
