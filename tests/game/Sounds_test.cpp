@@ -14,6 +14,7 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "app/TestApp.h"
 #include "assets/Assets.h"
+#include "assets/Templates.h"
 #include "audio/Audio.h"
 #include "audio/Clip.h"
 #include "audio/Clips.h"
@@ -330,7 +331,33 @@ TEST_F(SoundsTest, StopAndPauseByFamily) {
     EXPECT_EQ(mgr->soundPool.ActiveCount(), 0u);
     EXPECT_EQ(SoundManager::_combatVoiceCount, 0);
     EXPECT_THROW(mgr->GetMixer(static_cast<SoundType>(9)), std::out_of_range);
-    EXPECT_THROW(mgr->StopSound(static_cast<MixerType>(7), 0), std::out_of_range);
+    for (MixerType bad : {static_cast<MixerType>(7), static_cast<MixerType>(-1)}) {
+        EXPECT_THROW(mgr->StopSound(bad, 0), std::out_of_range);
+        EXPECT_THROW(mgr->PauseSound(bad, 0), std::out_of_range);
+        EXPECT_THROW(mgr->UnPauseSound(bad), std::out_of_range);
+        EXPECT_THROW(mgr->PlaySound(SoundName::SFX_ui_click, bad, false), std::out_of_range);
+    }
+}
+
+TEST_F(SoundsTest, ServiceIsSingleAndFadesItsOwnSource) {
+    Engine::Handle<Engine::Node> second = Engine::Clone(*Engine::Templates::Get(SoundManager::kTemplatePath), nullptr);
+    app.Step();
+    EXPECT_FALSE(second);  // a second copy destroys itself
+    EXPECT_EQ(SoundManager::Instance(), mgr);
+    EXPECT_TRUE(mgr->GetNode().IsPersistent());
+    EXPECT_EQ(mgr->GetNode().Name(), "[SoundManager]");
+
+    Engine::SoundSource& src = mgr->MusicAudioSource();
+    src.SetClip(one);
+    src.SetLoop(true);
+    src.SetVolume(0.6f);
+    src.Play();
+    Engine::StartRoutine(*mgr, mgr->FadeOutMusic(0.5f));
+    RunFor(0.25);
+    EXPECT_NEAR(src.Volume(), 0.3f, 0.03f);
+    RunFor(0.3);
+    EXPECT_FALSE(src.IsPlaying());
+    EXPECT_FLOAT_EQ(src.Volume(), 0.6f);  // restored for the next use
 }
 
 // ---- pooling and handles ----------------------------------------------------------------------

@@ -396,11 +396,13 @@ void SoundManager::StopSound(MixerType type, float fadeDuration) {
 }
 
 void SoundManager::PauseSound(MixerType type, float fadeDuration) {
+    Covers(type, SoundType::Null);  // an unknown family is refused even with nothing playing
     for (Sound* s : soundPool.Active())
         if (Covers(type, s->soundGroup.soundType)) s->Pause(fadeDuration);
 }
 
 void SoundManager::UnPauseSound(MixerType type) {
+    Covers(type, SoundType::Null);
     for (Sound* s : soundPool.Active())
         if (Covers(type, s->soundGroup.soundType)) s->UnPause();
 }
