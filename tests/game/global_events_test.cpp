@@ -7,6 +7,7 @@
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "log/Log.h"
+#include "scenes/Scenes.h"
 
 using Commons::Tools::GlobalEvents;
 using Commons::Tools::MapDragType;
@@ -133,5 +134,49 @@ TEST_F(GlobalEventsTest, DestroyedSceneListenerIsNeverCalled) {
     app.Step();  // destruction completes at the frame's end
     GlobalEvents::NotifyOnGameStateChanged(false);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spy:start"}));
+    Engine::Log::SetEcho(true);
+}
+
+namespace {
+// Removes its handler on destruction, as scene listeners must.
+class CardListener : public Engine::Component {
+    BF_COMPONENT(CardListener)
+public:
+    void OnCreate() override { GlobalEvents::OnCardDropped.Add(this, &CardListener::OnCard); }
+    void OnDestroying() override { GlobalEvents::OnCardDropped.Remove(this, &CardListener::OnCard); }
+    void OnCard(Items::Cards::Card*) { g_calls.push_back("listener"); }
+};
+// Forgets to remove it.
+class LeakyListener : public Engine::Component {
+    BF_COMPONENT(LeakyListener)
+public:
+    void OnCreate() override { GlobalEvents::OnCardDropped.Add(this, &LeakyListener::OnCard); }
+    void OnCard(Items::Cards::Card*) { g_calls.push_back("leaky"); }
+};
+}  // namespace
+
+TEST_F(GlobalEventsTest, ReloadedSceneListensExactlyOnce) {
+    Engine::Log::SetEcho(false);
+    Engine::TestApp app;
+    Engine::Scenes::Register("BusReloadScene", [] {
+        Engine::Node* n = Engine::Node::CreateRoot("Counters");
+        n->Add<CardListener>();
+        n->Add<LeakyListener>();
+    });
+    Engine::LogCapture log;
+    ASSERT_TRUE(Engine::Scenes::LoadNow("BusReloadScene"));
+    app.Step();
+    ASSERT_TRUE(Engine::Scenes::LoadNow("BusReloadScene"));  // restart
+    app.Step();
+    GlobalEvents::NotifyOnCardDropped(nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"listener", "leaky"}));
+    // The forgotten handler of the first scene was reported and dropped at its teardown.
+    EXPECT_TRUE(log.Contains("GlobalEvents.OnCardDropped"));
+    EXPECT_EQ(GlobalEvents::OnCardDropped.Count(), 2);
+    // Leaving the scene leaves the bus clean for whatever runs next.
+    Engine::Scenes::Register("BusEmptyScene", [] {});
+    ASSERT_TRUE(Engine::Scenes::LoadNow("BusEmptyScene"));
+    app.Step();
+    EXPECT_EQ(GlobalEvents::OnCardDropped.Count(), 0);
     Engine::Log::SetEcho(true);
 }
