@@ -144,7 +144,11 @@ void UseFile(std::string path) {
     Store& s = S();
     s = Store{};
     s.configured = true;
-    s.path = std::move(path);
+    // Absolute, so reading (through the assets layer, which roots relative paths at the assets
+    // folder) and writing (relative to the working directory) mean the same file.
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    s.path = ec ? std::move(path) : abs.string();
     Ensure();
     Load();
 }
