@@ -14,6 +14,8 @@
 #include "routines/Routine.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
+#include "tween/Sequence.h"
+#include "tween/Tween.h"
 
 using namespace Engine;
 
@@ -385,4 +387,24 @@ TEST_F(RoutinesTest, EscapingExceptionsReachTheTestWhenAskedTo) {
     EXPECT_THROW(app.Step(), std::logic_error);
     EXPECT_FALSE(h.IsRunning());
     app.Step();  // the scheduler is in a sane state afterwards
+}
+
+TEST_F(RoutinesTest, TweenDoneWaitsForARealTween) {
+    float value = 0;
+    TweenHandle t = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f);
+    SequenceHandle s = Tweens::Chain().CallAt(0.25f, [] {});
+    bool afterTween = false, afterSequence = false;
+    auto body = [&]() -> Routine {
+        co_await TweenDone(t);
+        afterTween = true;
+        co_await TweenDone(s);
+        afterSequence = true;
+    };
+    owner->StartRoutine(body());
+    // The tween ends in the tween phase of its 30th frame; the routine sees it in the next frame.
+    EXPECT_EQ(StepsUntil(&afterTween, 100), 31);
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_FALSE(afterSequence);  // even an ended wait is first looked at next frame
+    app.Step();
+    EXPECT_TRUE(afterSequence);
 }
