@@ -216,6 +216,8 @@ std::string LocateDefaultFace() {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    // One lookup per run: release fontconfig's caches instead of keeping them for nothing.
+    FcFini();
     return result;
 #endif
 }

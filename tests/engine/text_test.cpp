@@ -10,7 +10,9 @@
 #include "log/Log.h"
 #include "render/Renderer.h"
 #include "render/Sprites.h"
+#include "text/FloatingNumber.h"
 #include "text/Text.h"
+#include "time/Time.h"
 #include "text/TextDrawable.h"
 
 using namespace Engine;
@@ -212,4 +214,44 @@ TEST(TextFonts, MissingFontFileIsLoggedAndTextDrawsAsBoxes) {
     ASSERT_EQ(l.glyphs.size(), 1u);
     EXPECT_TRUE(l.glyphs[0].box);
     Fonts::Reset();
+}
+
+TEST(FloatingNumber, RisesFadesOnScaledTimeAndReturnsToItsPool) {
+    TestApp app({.dt = 0.05});
+    StubFonts stub;
+    Node* tmpl = Node::CreateTemplateRoot("DamageNumber");
+    auto* number = tmpl->Add<FloatingNumber>();
+    auto* label = tmpl->Add<TextDrawable>();
+    label->SetLayer("Foreground");
+    label->order = 100;
+
+    FloatingNumber* a = number->Spawn({1, 2, 0}, 12, Color(1, 0.4f, 0.25f, 1), "<sprite name=\"crit\">");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->ShownText(), "<sprite name=\"crit\">12");
+    EXPECT_EQ(number->LiveCount(), 1);
+    auto* text = a->GetNode().Find<TextDrawable>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Style().color, Color(1, 0.4f, 0.25f, 1));
+
+    app.Run(8);  // 0.4 s: half way, out-quad gives 0.75 of the rise
+    EXPECT_NEAR(a->GetNode().Position().y, 2 + 0.6f * 0.75f, 1e-3f);
+    EXPECT_FLOAT_EQ(text->alpha, 1);
+    Time::SetScale(0);
+    app.Run(10);
+    EXPECT_NEAR(a->GetNode().Position().y, 2 + 0.6f * 0.75f, 1e-3f) << "paused with the game";
+    Time::SetScale(1);
+    app.Run(5);  // 0.65 s: half way through the fade
+    EXPECT_NEAR(text->alpha, 0.5f, 0.02f);
+    app.Run(3);  // 0.8 s: done
+    EXPECT_FALSE(a->GetNode().IsActive());
+    EXPECT_EQ(number->LiveCount(), 0);
+    EXPECT_EQ(number->PooledCount(), 1);
+
+    FloatingNumber* b = number->Spawn({0, 0, 0}, 7.5, Color::White());
+    EXPECT_EQ(b, a) << "the pooled copy is reused";
+    EXPECT_EQ(b->ShownText(), "7.5");
+    EXPECT_FALSE(b->leftTextEnabled);
+    FloatingNumber* c = number->Spawn({0, 0, 0}, 3, Color::White());
+    EXPECT_NE(c, b) << "overlapping numbers use separate copies";
+    EXPECT_EQ(number->LiveCount(), 2);
 }

@@ -18,6 +18,9 @@ if ! xvfb-run -a true >/dev/null 2>&1; then
   exit 77
 fi
 
+# Under the sanitizer build the display and GL driver libraries (dbus, Mesa, loaded and unloaded at
+# run time) leave allocations behind that are not ours; the unit tests check our own leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene RenderSmoke --frames 5 --screenshot "$out/smoke.png" \
   >"$out/log.txt" 2>&1
 status=$?
