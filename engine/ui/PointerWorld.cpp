@@ -47,11 +47,14 @@ void DispatchFrame() {
         ++count;
     }
     Gestures::Detail::Update(Input::Wheel(), count, first, second);
+    // With desktop touch emulation the left button already arrives as touch 0; feeding the mouse
+    // too would press and click everything twice.
+    const bool emulating = Input::TouchEmulation();
     Sample mouse;
     mouse.id = kMouseId;
     mouse.position = Input::MousePos();
-    mouse.pressed = Input::ButtonPressed(0);
-    mouse.released = Input::ButtonReleased(0);
+    mouse.pressed = !emulating && Input::ButtonPressed(0);
+    mouse.released = !emulating && Input::ButtonReleased(0);
     mouse.wheel = Input::Wheel();
     mouse.hoverAlways = true;
     Feed(mouse);

@@ -372,3 +372,14 @@ TEST_F(PointerTest, UpdateSeesTheClickOfTheSameFrame) {
     ASSERT_TRUE(p->clicked);
     EXPECT_EQ(p->seenFrame, p->clickFrame);
 }
+
+TEST_F(PointerTest, TouchEmulationClicksOnceNotTwice) {
+    Image* a = MakeImage(&canvas->GetNode(), "A", {0, 0}, {100, 100});
+    Recorder* rec = a->GetNode().Add<Recorder>(kPointerPressKinds);
+    Input::SetTouchEmulation(true);
+    MouseDown({0, 0});
+    MouseUp({0, 0});
+    Input::SetTouchEmulation(false);
+    EXPECT_EQ(Take(), (Strings{"A:Down", "A:Up", "A:Click"}));
+    EXPECT_NE(rec->last.pointerId, Pointer::kMouseId);  // it came as the emulated finger
+}
