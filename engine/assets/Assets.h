@@ -135,12 +135,26 @@ std::shared_ptr<const T> Get(std::string_view path) {
     return std::static_pointer_cast<const T>(e.value);
 }
 
+namespace Detail {
+template <class T>
+struct FolderOf {};  // cache key type of a folder listing of T
+}  // namespace Detail
+
 template <class T>
 std::vector<std::shared_ptr<const T>> GetFolder(std::string_view folder) {
-    std::vector<std::shared_ptr<const T>> out;
-    for (const std::string& file : ListFolder(folder, ".json"))
-        if (auto v = Get<T>(file)) out.push_back(std::move(v));
-    return out;
+    using List = std::vector<std::shared_ptr<const T>>;
+    std::string f(folder);
+    while (!f.empty() && f.back() == '/') f.pop_back();
+    // Listed once per run: spawning equipment by id must not walk the file system every time.
+    Detail::CacheEntry& e = Detail::CacheSlot(std::type_index(typeid(Detail::FolderOf<T>)), f);
+    if (!e.loaded) {
+        e.loaded = true;
+        auto list = std::make_shared<List>();
+        for (const std::string& file : ListFolder(f, ".json"))
+            if (auto v = Get<T>(file)) list->push_back(std::move(v));
+        e.value = std::move(list);
+    }
+    return *std::static_pointer_cast<const List>(e.value);
 }
 
 template <class T>

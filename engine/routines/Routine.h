@@ -6,6 +6,10 @@
 //   }
 //   Engine::StartRoutine(*this, Cooldown());
 //
+// A coroutine lambda keeps its captures in the lambda object, not in the coroutine frame: keep the
+// lambda alive while the routine runs, or pass what it needs as parameters (which are copied into
+// the frame). A member function routine likewise needs its object, which ownership guarantees.
+//
 // Starting runs the body up to its first suspension. Later resumes happen once per frame at most,
 // in the routine phase, in start order. A routine dies with its owner: when the owner's node leaves
 // the active hierarchy or is destroyed, or the component is destroyed. Stopping destroys the

@@ -199,6 +199,13 @@ TEST_F(AssetsTest, FoldersLoadInFileNameOrderAndSkipBrokenFiles) {
     EXPECT_EQ(cap.Count(LogLevel::Error), 1);
     EXPECT_TRUE(cap.Contains("SO/BuffCards/b.json"));
     EXPECT_EQ(Assets::GetFolder<Gear>("SO/BuffCards")[0], all[0]);
+
+    // Cached for the run: the folder is not listed again (and the broken file not reported again).
+    Put("SO/BuffCards/d.json", R"({"name": "d"})");
+    EXPECT_EQ(Assets::GetFolder<Gear>("SO/BuffCards/").size(), 2u);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+    Assets::ClearCache();
+    EXPECT_EQ(Assets::GetFolder<Gear>("SO/BuffCards").size(), 3u);
 }
 
 TEST_F(AssetsTest, UnresolvedReferencesAreErrorsAndStayEmpty) {
