@@ -70,3 +70,28 @@ static void BM_HandleResolve(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
 }
 BENCHMARK(BM_HandleResolve);
+
+// What the renderer reads per sprite: world position, rotation and scale of 1000 leaves six deep.
+static void BM_WorldTransformReads(benchmark::State& state) {
+    TestApp app;
+    std::vector<Node*> leaves;
+    for (int i = 0; i < 50; ++i) {
+        Node* n = Node::CreateRoot("root");
+        n->SetLocalRotation(float(i));
+        for (int d = 0; d < 5; ++d) {
+            n = n->CreateChild("level");
+            n->SetLocalPosition({1, 0.5f, 0.1f});
+            n->SetLocalRotation(7);
+            n->SetLocalScale({1.1f, 0.9f, 1});
+        }
+        for (int k = 0; k < 20; ++k) leaves.push_back(n->CreateChild("leaf"));
+    }
+    for (auto _ : state) {
+        float sum = 0;
+        for (Node* l : leaves) sum += l->Position().x + l->Rotation() + l->WorldScale().y;
+        benchmark::DoNotOptimize(sum);
+        // One move per frame, as a tween would do before the render phase.
+        leaves[0]->Parent()->SetLocalPosition({1, 0.5f, 0.1f});
+    }
+}
+BENCHMARK(BM_WorldTransformReads);

@@ -444,6 +444,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         Vec3 ps = parent ? parent->WorldScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         _localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        ++Detail::treeVersion;
     }
     I::RefreshActive(this);
 }
@@ -473,24 +474,59 @@ void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; }
 void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; }
 void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; }
 
-Vec3 Node::Position() const { return _parent ? _parent->LocalToWorld(_localPos) : _localPos; }
+const Node::WorldCache& Node::World() const {
+    if (_world.version == Detail::treeVersion) return _world;
+    WorldCache w;
+    float r = _localRot * Deg2Rad;
+    float c = _localRot == 0 ? 1.0f : std::cos(r), sn = _localRot == 0 ? 0.0f : std::sin(r);
+    // Local linear part: rotation after scale.
+    float l00 = c * _localScale.x, l01 = -sn * _localScale.y, l10 = sn * _localScale.x, l11 = c * _localScale.y;
+    if (_parent) {
+        const WorldCache& p = _parent->World();
+        w.m00 = p.m00 * l00 + p.m01 * l10;
+        w.m01 = p.m00 * l01 + p.m01 * l11;
+        w.m10 = p.m10 * l00 + p.m11 * l10;
+        w.m11 = p.m10 * l01 + p.m11 * l11;
+        w.t = {p.m00 * _localPos.x + p.m01 * _localPos.y + p.t.x, p.m10 * _localPos.x + p.m11 * _localPos.y + p.t.y,
+               p.zScale * _localPos.z + p.t.z};
+        w.zScale = p.zScale * _localScale.z;
+        w.rotation = p.rotation + _localRot;
+        w.scale = Vec3::Scale(p.scale, _localScale);
+    } else {
+        w.m00 = l00, w.m01 = l01, w.m10 = l10, w.m11 = l11;
+        w.t = _localPos;
+        w.zScale = _localScale.z;
+        w.rotation = _localRot;
+        w.scale = _localScale;
+    }
+    w.version = Detail::treeVersion;
+    _world = w;
+    return _world;
+}
+
+Vec3 Node::Position() const { return World().t; }
 void Node::SetPosition(Vec3 p) { _localPos = _parent ? _parent->WorldToLocal(p) : p; ++Detail::treeVersion; }
-float Node::Rotation() const { return _parent ? _parent->Rotation() + _localRot : _localRot; }
+float Node::Rotation() const { return World().rotation; }
 void Node::SetRotation(float degrees) {
     _localRot = _parent ? degrees - _parent->Rotation() : degrees;
     ++Detail::treeVersion;
 }
-Vec3 Node::WorldScale() const {
-    return _parent ? Vec3::Scale(_parent->WorldScale(), _localScale) : _localScale;
-}
+Vec3 Node::WorldScale() const { return World().scale; }
 void Node::Translate(Vec3 delta) { SetPosition(Position() + delta); }
 
 Vec3 Node::LocalToWorld(Vec3 p) const {
-    Vec3 q = Rotate(Vec3::Scale(p, _localScale), _localRot) + _localPos;
-    return _parent ? _parent->LocalToWorld(q) : q;
+    const WorldCache& w = World();
+    return {w.m00 * p.x + w.m01 * p.y + w.t.x, w.m10 * p.x + w.m11 * p.y + w.t.y, w.zScale * p.z + w.t.z};
 }
 
 Vec3 Node::WorldToLocal(Vec3 p) const {
+    const WorldCache& w = World();
+    float det = w.m00 * w.m11 - w.m01 * w.m10;
+    if (std::fabs(det) > 1e-12f && w.zScale != 0) {
+        float x = p.x - w.t.x, y = p.y - w.t.y;
+        return {(w.m11 * x - w.m01 * y) / det, (w.m00 * y - w.m10 * x) / det, (p.z - w.t.z) / w.zScale};
+    }
+    // A zero scale somewhere: undo each step, reading 0 on a collapsed axis instead of NaN.
     Vec3 q = _parent ? _parent->WorldToLocal(p) : p;
     q = Rotate(q - _localPos, -_localRot);
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };

@@ -251,6 +251,19 @@ private:
     Vec3 _localPos{};
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
+
+    // World transform, valid while Detail::treeVersion is unchanged: the render, pointer and
+    // physics passes read it for many nodes without anything moving in between.
+    struct WorldCache {
+        uint64_t version = 0;
+        float m00 = 1, m01 = 0, m10 = 0, m11 = 1;  // 2x2 linear part (rotation and scale)
+        Vec3 t{};                                 // world position
+        float zScale = 1;
+        float rotation = 0;
+        Vec3 scale{1, 1, 1};
+    };
+    mutable WorldCache _world;
+    const WorldCache& World() const;
 };
 
 // Deep copy of a node tree with all components; handles that point inside the template are

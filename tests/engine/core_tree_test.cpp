@@ -1,6 +1,8 @@
 // Node tree: lookups, sibling order, transforms, clone remapping, handles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,4 +285,48 @@ TEST_F(TreeTest, NodesMadeUnderADyingNodeDieWithIt) {
     app.Step();
     EXPECT_FALSE(h);
     EXPECT_EQ(other->Parent(), nullptr);
+}
+
+namespace {
+// The world transform recomputed the slow way, one parent at a time.
+Vec3 ReferenceWorld(const Node* n, Vec3 p) {
+    for (; n; n = n->Parent()) {
+        Vec3 s = Vec3::Scale(p, n->LocalScale());
+        float r = n->LocalRotation() * Deg2Rad;
+        p = Vec3{s.x * std::cos(r) - s.y * std::sin(r), s.x * std::sin(r) + s.y * std::cos(r), s.z} + n->LocalPosition();
+    }
+    return p;
+}
+}  // namespace
+
+TEST_F(TreeTest, CachedWorldTransformsFollowEveryKindOfChange) {
+    // A chain and a sibling branch; each step changes something, then every node is checked
+    // against the slow reference, so a stale cache shows up as a mismatch.
+    Node* a = Node::CreateRoot("a");
+    Node* b = a->CreateChild("b");
+    Node* c = b->CreateChild("c");
+    Node* d = a->CreateChild("d");
+    Node* all[] = {a, b, c, d};
+    std::vector<std::function<void()>> steps = {
+        [&] { a->SetLocalPosition({3, -2, 1}); },
+        [&] { b->SetLocalRotation(35); },
+        [&] { a->SetLocalScale({2, 0.5f, 1}); },
+        [&] { c->SetPosition({1, 1, 0}); },
+        [&] { c->SetRotation(-80); },
+        [&] { b->Translate({0.5f, 0.5f, 0}); },
+        [&] { c->SetParent(d); },
+        [&] { d->SetLocalRotation(190); },
+        [&] { c->SetParent(b, false); },
+        [&] { a->SetLocalScale({-1, 1, 1}); },
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        for (Node* n : all) (void)n->Position();  // warm every cache before the change
+        steps[i]();
+        for (Node* n : all) {
+            ExpectNear(n->Position(), ReferenceWorld(n, {0, 0, 0}));
+            ExpectNear(n->LocalToWorld({1, 2, 3}), ReferenceWorld(n, {1, 2, 3}));
+            ExpectNear(n->WorldToLocal(ReferenceWorld(n, {1, 2, 3})), {1, 2, 3});
+        }
+    }
 }
