@@ -76,37 +76,34 @@ PointerState* Find(int id) {
 
 // ---- hit testing --------------------------------------------------------------------------------
 
-bool GroupsOnNodeBlock(const Node& n) {
-    // A group that lets pointers through hides its whole subtree from hits.
-    for (size_t i = 0; i < n.ComponentCount(); ++i)
-        if (auto* g = dynamic_cast<Group*>(n.ComponentAt(i)); g && g->Enabled() && !g->IsDestroyed())
-            if (!g->BlocksPointer()) return false;
-    return true;
-}
-
 void VisitInterface(Node& n, const Vec3& world, Canvas* canvas, std::vector<Hit>& out) {
     if (!n.IsActive()) return;
-    if (!GroupsOnNodeBlock(n)) return;
-    for (size_t i = 0; i < n.ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<ClipRect*>(n.ComponentAt(i)); c && c->Enabled() && !c->IsDestroyed())
-            if (!c->ContainsWorld(world)) return;  // nothing under a clip takes hits outside it
+    // One pass over the components: a group that lets pointers through hides the whole subtree,
+    // and nothing under a clip takes hits outside it.
+    Graphic* target = nullptr;
+    for (size_t i = 0; i < n.ComponentCount(); ++i) {
+        Component* c = n.ComponentAt(i);
+        if (!c->Enabled() || c->IsDestroyed()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (!target && g->PointerTarget()) target = g;
+        } else if (auto* grp = dynamic_cast<Group*>(c)) {
+            if (!grp->BlocksPointer()) return;
+        } else if (auto* clip = dynamic_cast<ClipRect*>(c)) {
+            if (!clip->ContainsWorld(world)) return;
+        }
+    }
     // Reverse draw order: children drawn later are nearer, and children draw after their parent.
     for (size_t i = n.ChildCount(); i-- > 0;) VisitInterface(*n.ChildAt(i), world, canvas, out);
-    for (size_t i = 0; i < n.ComponentCount(); ++i) {
-        auto* g = dynamic_cast<Graphic*>(n.ComponentAt(i));
-        if (!g || !g->Enabled() || g->IsDestroyed() || !g->PointerTarget()) continue;
-        const Rectangle* r = g->Rect();
-        if (!r) continue;
-        const Rect lr = r->LocalRect();
-        if (!(std::fabs(lr.w) > 0 && std::fabs(lr.h) > 0)) continue;
-        const Vec3 local = n.WorldToLocal(world);
-        if (!std::isfinite(local.x) || !std::isfinite(local.y)) continue;
-        const Rect norm{std::min(lr.x, lr.x + lr.w), std::min(lr.y, lr.y + lr.h), std::fabs(lr.w), std::fabs(lr.h)};
-        if (!norm.Contains({local.x, local.y})) continue;
-        if (!g->HitLocal({local.x, local.y})) continue;
-        out.push_back(Hit{&n, true, canvas, world});
-        break;  // one hit per node
-    }
+    if (!target) return;
+    const Rectangle* r = target->Rect();
+    if (!r) return;
+    const Rect lr = r->LocalRect();
+    if (!(std::fabs(lr.w) > 0 && std::fabs(lr.h) > 0)) return;
+    const Vec3 local = n.WorldToLocal(world);
+    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return;
+    const Rect norm{std::min(lr.x, lr.x + lr.w), std::min(lr.y, lr.y + lr.h), std::fabs(lr.w), std::fabs(lr.h)};
+    if (!norm.Contains({local.x, local.y}) || !target->HitLocal({local.x, local.y})) return;
+    out.push_back(Hit{&n, true, canvas, world});
 }
 
 std::vector<Canvas*>& CanvasScratch() {
