@@ -158,4 +158,6 @@ TEST(PrefsReset, EveryTestStartsWithAnEmptyStore) {
     }
     TestApp app;
     EXPECT_FALSE(Prefs::Contains("StatementShowed"));
+    Prefs::WriteInt("FPSLevel", 0);
+    EXPECT_TRUE(Prefs::FilePath().empty());  // headless runs never pick the user's real file
 }
