@@ -84,6 +84,11 @@ void SoundManager::BuildTemplate(Engine::Node& root) {
 
 void SoundManager::Install() {
     EnsureResetHook();
+    // The content check loads the sound data sets too (and so every clip they name).
+    Engine::Assets::DeclareFile<SoundData>(kSfxDataPath);
+    Engine::Assets::DeclareFile<SoundData>(kMusicDataPath);
+    Engine::Assets::DeclareFile<SoundData>(kVoiceDataPath);
+    Engine::Assets::DeclareFile<SoundGroupLibrary>(kGroupLibraryPath);
     if (!Engine::Templates::Contains(kTemplatePath)) Engine::Templates::Register(kTemplatePath, &BuildTemplate);
     static bool hooked = false;
     if (!hooked) {

@@ -33,6 +33,10 @@ class SoundManager : public Engine::Component {
     BF_COMPONENT(SoundManager)
 public:
     static constexpr const char* kTemplatePath = "Prefabs/SoundManager";
+    static constexpr const char* kSfxDataPath = "SO/Sounds/SFXData";
+    static constexpr const char* kMusicDataPath = "SO/Sounds/MusicData";
+    static constexpr const char* kVoiceDataPath = "SO/Sounds/VoiceData";
+    static constexpr const char* kGroupLibraryPath = "SO/Sounds/SoundGroups";
 
     SoundManager() = default;
     SoundManager(const SoundManager& o);
@@ -44,10 +48,10 @@ public:
     Engine::AudioBus masterGroup = Engine::AudioBus::Master, musicGroup = Engine::AudioBus::Music,
                      envGroup = Engine::AudioBus::Env, sfxGroup = Engine::AudioBus::SFX,
                      voiceGroup = Engine::AudioBus::Voice;
-    std::string sfxDataPath = "SO/Sounds/SFXData";
-    std::string musicDataPath = "SO/Sounds/MusicData";
-    std::string voiceDataPath = "SO/Sounds/VoiceData";
-    std::string groupLibraryPath = "SO/Sounds/SoundGroups";
+    std::string sfxDataPath = kSfxDataPath;
+    std::string musicDataPath = kMusicDataPath;
+    std::string voiceDataPath = kVoiceDataPath;
+    std::string groupLibraryPath = kGroupLibraryPath;
 
     // ---- run-time state ----
     SoundData sfxDataSO, musicDataSO, voiceDataSO;
