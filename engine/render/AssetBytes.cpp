@@ -1,13 +1,9 @@
 #include "render/AssetBytes.h"
 
-#include <fstream>
-#include <iterator>
-#include <string>
+#include "assets/Assets.h"
 
 namespace Engine::RenderFiles {
-std::optional<std::vector<uint8_t>> Read(std::string_view path) {
-    std::ifstream in(std::string(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// Absolute paths (the build's rasterised art, system fonts) are read as they are; relative ones
+// are under the assets folder.
+std::optional<std::vector<uint8_t>> Read(std::string_view path) { return Assets::ReadFile(path); }
 }  // namespace Engine::RenderFiles

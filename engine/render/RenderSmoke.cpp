@@ -128,8 +128,17 @@ void Build() {
     text->Style().color = Color(0x3b / 255.f, 0x2a / 255.f, 0x20 / 255.f, 1);
 }
 
+// The same scene with the world drawn offscreen and composited: must look identical.
+void BuildOffscreen() {
+    Build();
+    Render::SetWorldOffscreen(true);
+}
+
 }  // namespace
 
-void Register() { Scenes::Register("RenderSmoke", &Build); }
+void Register() {
+    Scenes::Register("RenderSmoke", &Build);
+    Scenes::Register("RenderSmokeOffscreen", &BuildOffscreen);
+}
 
 }  // namespace Engine::RenderSmoke

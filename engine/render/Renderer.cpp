@@ -59,6 +59,7 @@ struct State {
     int splitOrder = 0;
     Color clear{0.70f, 0.90f, 0.99f, 1};  // the sky's light end
     bool hasOverride = false;
+    bool worldOffscreen = false;
     PassView overrideView;
     uint64_t creation = 0;
     bool hooked = false;
@@ -70,6 +71,13 @@ State& S() {
     return s;
 }
 
+void ResetSceneState() {
+    auto& s = S();
+    s.splitOrder = 0;
+    s.clear = {0.70f, 0.90f, 0.99f, 1};
+    s.worldOffscreen = false;
+}
+
 void ResetState() {
     auto& s = S();
     for (auto& p : s.record.passes) {
@@ -79,8 +87,7 @@ void ResetState() {
         p.indices.clear();
     }
     s.record.drawCalls = 0;
-    s.splitOrder = 0;
-    s.clear = {0.70f, 0.90f, 0.99f, 1};
+    ResetSceneState();
     s.hasOverride = false;
 }
 
@@ -287,6 +294,8 @@ void AddSubmitter(RenderPass pass, SubmitFn fn) {
 void SetOverlaySplitOrder(int order) { S().splitOrder = order; }
 int OverlaySplitOrder() { return S().splitOrder; }
 void SetClearColor(Color c) { S().clear = c; }
+void SetWorldOffscreen(bool on) { S().worldOffscreen = on; }
+bool WorldOffscreen() { return S().worldOffscreen; }
 Color ClearColor() { return S().clear; }
 
 void SetViewOverride(const PassView& view) { S().hasOverride = true; S().overrideView = view; }
@@ -334,6 +343,7 @@ void RenderFrame() {
         rec.drawCalls += int(p.batches.size());
     }
     RenderDevice& dev = *s.device;
+    dev.SetWorldToOffscreen(s.worldOffscreen);
     dev.BeginFrame(world.pixelWidth, world.pixelHeight, s.clear);
     dev.DrawPass(rec.passes[size_t(RenderPass::World)]);
     dev.CompositeWorld();
@@ -366,6 +376,7 @@ void EnsureHooked() {
     s.hooked = true;
     Frame::AddPhaseHook(Phase::Render, &RenderFrame);
     Frame::AddResetHook(&ResetState);
+    Frame::AddTeardownHook(&ResetSceneState);
 }
 
 }  // namespace Render

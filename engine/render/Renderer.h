@@ -101,6 +101,11 @@ void SetOverlaySplitOrder(int order);
 int OverlaySplitOrder();
 void SetClearColor(Color c);
 Color ClearColor();
+// Draws the world pass into an offscreen target at backbuffer size, then composites it (the
+// post-processing chain hooks in there; with nothing registered the copy is the identity).
+// Scene state: split order, clear colour and this switch are reset when a scene is torn down.
+void SetWorldOffscreen(bool on);
+bool WorldOffscreen();
 
 // Overrides the main camera's view (tests, benchmarks). Cleared by ClearViewOverride/reset.
 void SetViewOverride(const PassView& view);

@@ -18,6 +18,7 @@
 #include "render/DrawLayers.h"
 #include "render/Material.h"
 #include "render/Meshes.h"
+#include "render/OutlineHighlight.h"
 #include "render/Renderer.h"
 #include "render/SpriteDrawable.h"
 #include "render/Sprites.h"
@@ -417,4 +418,38 @@ TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
     EXPECT_EQ(bread->pixelsPerUnit, 200);
     EXPECT_EQ(bread->pixelSize, (Vec2{128, 128}));  // 64 reference pixels drawn at 2x
     EXPECT_NEAR(bread->WorldSize().x, 0.64f, 1e-6f);
+}
+
+TEST(RenderOutline, HighlightSwitchesSubtreeToFillOutlineKeepsFillAndRestores) {
+    TestApp app;
+    const Sprite* s = SolidSprite("highlight_px", 20, 20);
+    Node* character = Node::CreateRoot("character");
+    auto* hl = character->Add<OutlineHighlight>();
+    auto* body = MakeSprite("body", s, "Character", 0, 0, character);
+    auto own = Material::Create("fill");
+    body->SetMaterial(own);
+    const int fill = PropId("_FillColor");
+    body->Overrides().SetColor(fill, Color{1, 1, 1, 0.4f});  // breathing glow
+
+    hl->color = Color{1, 1, 0, 1};
+    hl->width = 5;
+    hl->SetOn(true);
+    hl->SetOn(true);  // twice is once
+    app.Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"body", "body"})) << "outline copies, then the body";
+    const PassRecord& p = Render::LastFrame().Pass(RenderPass::World);
+    ASSERT_EQ(p.batches.size(), 1u) << "copies and body share texture, material and values";
+    EXPECT_EQ(p.batches[0].material->GetShader()->Name(), "fill-outline");
+    EXPECT_EQ(p.batches[0].block->GetColor(fill).a, 0.4f) << "the fill survives the switch";
+
+    body->Overrides().SetColor(fill, Color{1, 1, 1, 1});  // a hit flash while highlighted
+    hl->Refresh();
+    app.Step();
+    EXPECT_EQ(Render::LastFrame().Pass(RenderPass::World).batches[0].block->GetColor(fill).a, 1.0f);
+
+    hl->SetOn(false);
+    app.Step();
+    EXPECT_EQ(body->GetMaterial(), own);
+    EXPECT_FALSE(body->Overrides().Has(PropId("_OutlineWidth")));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"body"}));
 }

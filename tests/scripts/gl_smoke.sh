@@ -81,6 +81,18 @@ if [ "$colours" -lt 50 ]; then
   echo "gl_smoke: FAILED: only $colours colours, the icons and text are missing"
   failures=$((failures + 1))
 fi
+# The world drawn offscreen and composited without post-processing is the identity.
+if xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene RenderSmokeOffscreen --frames 5 \
+     --screenshot "$out/offscreen.png" >"$out/log2.txt" 2>&1; then
+  if ! diff_out=$("$probe" "$out/smoke.png" --diff "$out/offscreen.png" 0 2>&1); then
+    echo "gl_smoke: FAILED offscreen world pass differs from the direct one: $diff_out"
+    failures=$((failures + 1))
+  fi
+else
+  echo "gl_smoke: FAILED offscreen run:"
+  cat "$out/log2.txt"
+  failures=$((failures + 1))
+fi
 if [ $failures -ne 0 ]; then
   cp "$out/smoke.png" "$build/gl_smoke_failed.png" 2>/dev/null && echo "gl_smoke: kept $build/gl_smoke_failed.png"
   exit 1

@@ -3,6 +3,8 @@
 //   bf_png_probe FILE X Y                  prints the colour at (X, Y) (top-left origin) as #RRGGBB
 //   bf_png_probe FILE X Y #RRGGBB TOL      exits 1 unless every channel is within TOL of the colour
 //   bf_png_probe FILE X Y gray TOL         exits 1 unless the pixel's channels differ by at most TOL
+//   bf_png_probe FILE --diff OTHER TOL     exits 1 unless both images have one size and no channel
+//                                          differs by more than TOL
 //   bf_png_probe FILE --any X Y W H #RRGGBB TOL
 //                                          exits 1 unless some pixel of the rectangle matches
 #define STB_IMAGE_IMPLEMENTATION
@@ -32,6 +34,24 @@ int main(int argc, char** argv) {
         std::printf("%d %d %zu\n", w, h, colours.size());
         stbi_image_free(px);
         return 0;
+    }
+    if (argc >= 5 && std::strcmp(argv[2], "--diff") == 0) {
+        int w2 = 0, h2 = 0, n2 = 0;
+        unsigned char* other = stbi_load(argv[3], &w2, &h2, &n2, 4);
+        int status = 1, worst = 0;
+        if (other && w2 == w && h2 == h) {
+            for (size_t i = 0; i < size_t(w) * size_t(h) * 4; ++i) {
+                const int d = std::abs(int(px[i]) - int(other[i]));
+                if (d > worst) worst = d;
+            }
+            status = worst <= std::atoi(argv[4]) ? 0 : 1;
+            std::printf("max difference %d\n", worst);
+        } else {
+            std::fprintf(stderr, "bf_png_probe: %s is missing or not %dx%d\n", argv[3], w, h);
+        }
+        if (other) stbi_image_free(other);
+        stbi_image_free(px);
+        return status;
     }
     if (std::strcmp(argv[2], "--any") == 0) {
         unsigned want = 0;
