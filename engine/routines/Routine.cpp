@@ -51,6 +51,7 @@ struct RoutineRecord {
     bool executing = false;       // its body is on the call stack right now
     bool stopRequested = false;   // stopped while executing: the frame goes when it suspends
     Handle<Component> owner;
+    Component* ownerPtr = nullptr;  // valid while the owner handle's slot and generation resolve
     Handle<Node> node;
     uint32_t epoch = 0;
     Routine::Handle root;
@@ -95,15 +96,22 @@ std::vector<std::unique_ptr<RoutineRecord>> g_slots(1);
 std::vector<uint32_t> g_freeSlots;
 std::vector<uint32_t> g_order;  // live slots in start order
 
+// The owner itself, or null once it is gone. Checked every frame for every routine, so it only
+// compares the slot's generation instead of going through a typed handle.
+Component* LiveOwner(const RoutineRecord& r) {
+    if (!r.ownerPtr || !Engine::Detail::ResolveSlot(r.owner.Slot(), r.owner.Generation())) return nullptr;
+    return r.ownerPtr;
+}
+
 bool OwnerOk(const RoutineRecord& r) {
-    Component* c = r.owner.Get();
+    Component* c = LiveOwner(r);
     if (!c || c->IsDestroyed()) return false;
     Node* n = c->NodePtr();
     return n && !n->IsDestroyed() && n->IsActive() && n->LifeEpoch() == r.epoch;
 }
 
 std::string OwnerName(const RoutineRecord& r) {
-    Component* c = r.owner.Get();
+    Component* c = LiveOwner(r);
     if (!c) return "(destroyed)";
     return (c->NodePtr() ? c->NodePtr()->Path() : std::string("?")) + ":" + c->TypeName();
 }
@@ -117,6 +125,7 @@ void Finish(RoutineRecord& r) {
     r.current = {};
     r.wait = RoutineWait::None;
     r.owner.Reset();
+    r.ownerPtr = nullptr;
     r.node.Reset();
     if (root) root.destroy();
     // The slot is reused only after the order list has dropped it (see Compact).
@@ -225,8 +234,7 @@ void StopSceneRoutines() {
     for (uint32_t s : g_order) {
         RoutineRecord& r = *g_slots[s];
         if (!r.live || r.executing) continue;
-        Component* c = r.owner.Get();
-        if (!OwnerOk(r) || !c->NodePtr()->IsPersistent()) Finish(r);
+        if (!OwnerOk(r) || !LiveOwner(r)->NodePtr()->IsPersistent()) Finish(r);
     }
     Compact();
 }
@@ -275,6 +283,7 @@ RoutineHandle StartRoutine(Component& owner, Routine routine) {
     r.live = true;
     r.stopRequested = false;
     r.owner = Handle<Component>(&owner);
+    r.ownerPtr = &owner;
     r.node = Handle<Node>(node);
     r.epoch = node->LifeEpoch();
     r.root = h;
