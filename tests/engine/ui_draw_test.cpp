@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/TestApp.h"
+#include "camera/Camera.h"
+#include "render/DrawLayers.h"
 #include "render/Renderer.h"
 #include "ui/ClipRect.h"
 #include "ui/DropShadow.h"
@@ -149,4 +151,39 @@ TEST(UiDrawTest, MaterialCopiesAreIndependentAndSpritesSizeTheirImage) {
     a->SetSprite(s);
     a->SizeToSprite();
     EXPECT_EQ(a->Rect()->Size(), (Vec2{32, 16}));
+}
+
+TEST(UiDrawTest, WorldCanvasesDrawInTheWorldPassAsOneUnitAtTheirLayer) {
+    TestApp app;
+    Camera::CreateMain();
+    Node* root = Node::CreateRoot("SceneCanvas");
+    Canvas* c = root->Add<Canvas>();
+    c->SetMode(CanvasMode::World);
+    c->SetWorldSize({4, 2});
+    c->SetDrawLayer("Foreground");
+    c->SetDrawOrder(7);
+    root->SetPosition({1, 2, -3});
+    Image* back = MakeImage(root, "Back", {0, 0}, {4, 2});
+    MakeImage(&back->GetNode(), "Front", {1, 0}, {1, 1});
+    app.Step();
+    const PassRecord& rec = Pass(RenderPass::World);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < rec.order.size(); ++i) {
+        const DrawItem& it = rec.Sorted(i);
+        if (!it.node) continue;
+        names.push_back(it.node.Get()->Name());
+        EXPECT_EQ(it.layer, DrawLayers::Index("Foreground"));
+        EXPECT_EQ(it.order, 7);
+        EXPECT_FLOAT_EQ(it.z, -3);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Back", "Front"}));
+    // Vertices are world positions: the front image's centre is one unit right of the canvas.
+    const DrawItem* front = nullptr;
+    for (const DrawItem& it : rec.list.Items())
+        if (it.node && it.node.Get()->Name() == "Front") front = &it;
+    ASSERT_NE(front, nullptr);
+    float cx = 0;
+    for (uint32_t i = 0; i < front->vertexCount; ++i) cx += rec.list.UiVertices()[front->firstVertex + i].position.x;
+    EXPECT_NEAR(cx / float(front->vertexCount), 2, 1e-4f);
+    EXPECT_TRUE(Pass(RenderPass::OverlayUpper).list.Items().empty());
 }
