@@ -98,8 +98,6 @@ Object::Object() { AllocateSlot(*this, _slot, _gen); }
 Object::Object(const Object&) { AllocateSlot(*this, _slot, _gen); }
 Object::~Object() { ReleaseSlot(_slot); }
 
-struct CoreAccessImpl;
-
 // ---- life cycle helpers -------------------------------------------------------------------------
 namespace {
 std::vector<Node*>* RootListOf(const Node* n);
