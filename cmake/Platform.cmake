@@ -19,7 +19,9 @@ if(EMSCRIPTEN)
   add_library(bf_fontconfig INTERFACE)
   target_compile_definitions(bf_fontconfig INTERFACE BF_NO_FONTCONFIG=1 BF_BUNDLED_FONT="/fonts/wqy-microhei.ttc")
   add_library(bf_gles INTERFACE)
-  target_link_options(bf_gles INTERFACE -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+  # No FULL_ES3: its client-side array emulation loses track of index buffers bound through VAOs,
+  # and the renderer only draws from buffer objects anyway.
+  target_link_options(bf_gles INTERFACE -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
   # Header-only copies of fmt, nlohmann-json and stb live in the prefix too.
   add_library(bf_json INTERFACE)
   target_include_directories(bf_json SYSTEM INTERFACE ${P}/include)
@@ -32,8 +34,10 @@ if(EMSCRIPTEN)
   set(BF_ASSET_DIR_VALUE "/assets")
   set(BF_BUILD_DIR_VALUE "/generated")
   # The engine's error boundary catches exceptions, which emscripten turns off by default.
-  add_compile_options(-fexceptions)
-  add_link_options(-fexceptions)
+  # Routines hand control from a finished sub-routine straight to its caller (symmetric
+  # transfer), which clang lowers to WebAssembly tail calls.
+  add_compile_options(-fexceptions -mtail-call)
+  add_link_options(-fexceptions -mtail-call)
 else()
   find_package(PkgConfig REQUIRED)
   find_package(nlohmann_json 3 REQUIRED)

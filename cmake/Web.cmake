@@ -6,10 +6,13 @@ set(BREADFRONT_WEB_GENERATED "" CACHE PATH "Native build tree holding the genera
 set(BREADFRONT_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH "CJK font bundled into the page")
 set_target_properties(breadfront PROPERTIES SUFFIX ".js")
 target_link_options(breadfront PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sSTACK_SIZE=1048576
-  -sEXPORTED_RUNTIME_METHODS=['callMain']
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
-  --preload-file ${BREADFRONT_WEB_FONT}@/fonts/wqy-microhei.ttc)
-if(BREADFRONT_WEB_GENERATED AND EXISTS ${BREADFRONT_WEB_GENERATED}/generated)
-  target_link_options(breadfront PRIVATE --preload-file ${BREADFRONT_WEB_GENERATED}/generated@/generated)
-endif()
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${BREADFRONT_WEB_FONT}@/fonts/wqy-microhei.ttc")
+foreach(dir art sounds)
+  if(BREADFRONT_WEB_GENERATED AND EXISTS ${BREADFRONT_WEB_GENERATED}/${dir})
+    target_link_options(breadfront PRIVATE "SHELL:--preload-file ${BREADFRONT_WEB_GENERATED}/${dir}@/generated/${dir}")
+  else()
+    message(WARNING "web: no generated ${dir} in '${BREADFRONT_WEB_GENERATED}'; the page will lack them")
+  endif()
+endforeach()

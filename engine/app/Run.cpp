@@ -8,6 +8,10 @@
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Engine::App {
 
 int Run(const RunOptions& o) {
@@ -25,27 +29,55 @@ int Run(const RunOptions& o) {
     StartUp();
     Scenes::LoadNow(o.scene);
 
-    int status = 0;
-    double last = o.headless ? 0 : Backend::NowSeconds();
-    for (int frame = 1; !ExitRequested(); ++frame) {
-        double start = o.headless ? 0 : Backend::NowSeconds();
-        double dt = o.fixedDt;
-        if (!o.headless) {
-            Backend::PumpEvents();
-            dt = start - last;
-            last = start;
-            if (frame == 1) dt = o.fixedDt;
+    // One step of the loop as an object, so the desktop's while-loop and a browser's animation-frame
+    // callback run exactly the same code.
+    struct Loop {
+        RunOptions o;
+        int status = 0;
+        int frame = 0;
+        double last = 0;
+        bool done = false;
+        void Step() {
+            ++frame;
+            double start = o.headless ? 0 : Backend::NowSeconds();
+            double dt = o.fixedDt;
+            if (!o.headless) {
+                Backend::PumpEvents();
+                dt = frame == 1 ? o.fixedDt : start - last;
+                last = start;
+            }
+            Frame(dt);
+            bool lastFrame = o.frames > 0 && frame >= o.frames;
+            if (lastFrame && !o.screenshot.empty() && !TakeScreenshot(o.screenshot)) status = 1;
+            if (!o.headless) Backend::Swap();
+            if (frame == 1) Log::Info("breadfront: first frame");
+            if (lastFrame || ExitRequested()) { done = true; return; }
+#ifndef __EMSCRIPTEN__
+            // In a browser the animation-frame callback paces us; waiting there would stall the page.
+            if (!o.headless) Backend::LimitFrame(start, Time::FpsCap());
+#endif
         }
-        Frame(dt);
-        bool lastFrame = o.frames > 0 && frame >= o.frames;
-        if (lastFrame && !o.screenshot.empty() && !TakeScreenshot(o.screenshot)) status = 1;
-        if (!o.headless) Backend::Swap();
-        if (lastFrame) break;
-        if (!o.headless) Backend::LimitFrame(start, Time::FpsCap());
-    }
-    ResetAll();  // OnDestroying everywhere while the GL context still exists
-    if (!o.headless) Backend::CloseWindow();
-    return status;
+        int Finish() {
+            ResetAll();  // OnDestroying everywhere while the GL context still exists
+            if (!o.headless) Backend::CloseWindow();
+            return status;
+        }
+    };
+    static Loop loop;
+    loop = Loop{o};
+    loop.last = o.headless ? 0 : Backend::NowSeconds();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: it calls us once per animation frame and never returns here.
+    emscripten_set_main_loop_arg([](void*) {
+        if (loop.done) return;
+        loop.Step();
+        if (loop.done) { loop.Finish(); emscripten_cancel_main_loop(); }
+    }, nullptr, 0, 1);
+    return 0;
+#else
+    while (!loop.done && !ExitRequested()) loop.Step();
+    return loop.Finish();
+#endif
 }
 
 }  // namespace Engine::App

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "camera/Camera.h"
+#include "input/Platform.h"
 #include "log/Log.h"
 #include "scenes/Scenes.h"
 #include "tween/Tween.h"
@@ -29,6 +30,27 @@ using namespace Engine;
 using namespace Engine::Ui;
 
 namespace {
+
+// Tells scripted checks (the phone test in a browser) where to tap: the centre of its rectangle,
+// in drawable pixels from the top-left, once layout has placed it.
+class ReportTapPoint : public Component {
+    BF_COMPONENT(ReportTapPoint)
+public:
+    void Update() override {
+        if (_reported || ++_frames < 2) return;
+        const Rectangle* r = GetNode().Find<Rectangle>();
+        if (!r) return;
+        Vec3 c[4];
+        r->WorldCorners(c);
+        float x = (c[0].x + c[2].x) * 0.5f, y = (c[0].y + c[2].y) * 0.5f;
+        Log::Info("UiShowcase: test button at {:.0f} {:.0f}", x, Platform::ScreenSize().y - y);
+        _reported = true;
+    }
+
+private:
+    int _frames = 0;
+    bool _reported = false;
+};
 
 // Palette of the art direction.
 constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};       // #3b2a20 outlines and text on paper
@@ -125,6 +147,7 @@ void BuildControls(Node* panel) {
         status = Label(&r->GetNode(), "Text", "点击按钮试试", 28, kInk.WithAlpha(0.7f));
     }
     Button* start = BigButton(root, "StartButton", "开始战斗", "ui_button_gold", kInk, {0, 220}, {440, 120}, 56);
+    start->GetNode().Add<ReportTapPoint>();
     Handle<Text> statusHandle(status);
     auto clicks = std::make_shared<int>(0);
     start->OnClick.Add([statusHandle, clicks] {
