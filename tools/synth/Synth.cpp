@@ -130,13 +130,14 @@ struct Env {
     }
 };
 
-enum class WaveKind { Sine, Triangle, Saw, Square, Noise };
+enum class WaveKind { Sine, Triangle, Saw, Square, Noise, Pluck };
 WaveKind WaveOf(const std::string& w) {
     if (w == "sine") return WaveKind::Sine;
     if (w == "triangle") return WaveKind::Triangle;
     if (w == "saw") return WaveKind::Saw;
     if (w == "square") return WaveKind::Square;
     if (w == "noise") return WaveKind::Noise;
+    if (w == "pluck") return WaveKind::Pluck;
     throw std::runtime_error("unknown wave " + w);
 }
 double Wave(WaveKind w, double phase, double duty, Rng& rng) {
@@ -147,6 +148,7 @@ double Wave(WaveKind w, double phase, double duty, Rng& rng) {
         case WaveKind::Saw: return 2 * p - 1;
         case WaveKind::Square: return p < duty ? 1.0 : -1.0;
         case WaveKind::Noise: return rng.Bipolar();
+        case WaveKind::Pluck: return 0;  // rendered by its string model
     }
     return 0;
 }
@@ -211,6 +213,22 @@ void RenderLayer(const json& L, const LayerArgs& args, Stereo& out, size_t at) {
     std::vector<double> phase(size_t(unison), 0.0);
     for (int u = 0; u < unison; ++u) phase[size_t(u)] = unison > 1 ? rng.Unit() : 0.0;
     double modPhase = 0;
+    // A plucked string (Karplus-Strong): a noise burst circulating in a delay line one period long,
+    // softened a little on every pass. "brightness" (0..1) keeps more of the highs, "sustain"
+    // (0..1) lets it ring longer.
+    std::vector<double> string;
+    size_t stringPos = 0;
+    double brightness = Num(L, "brightness", 0.5), sustain = Num(L, "sustain", 0.996);
+    if (kind == WaveKind::Pluck) {
+        // The averaging adds half a sample of delay, so the line is half a sample shorter.
+        size_t period = std::max<size_t>(2, size_t(std::lround(kRate / std::max(f0, 20.0) - 0.5)));
+        string.resize(period);
+        double lp = 0;
+        for (double& v : string) {
+            lp += (rng.Bipolar() - lp) * (0.3 + 0.7 * brightness);
+            v = lp;
+        }
+    }
     double pl = std::cos((args.pan + 1) * kPi / 4), pr = std::sin((args.pan + 1) * kPi / 4);
     double start = Num(L, "start", 0);
     size_t offset = at + size_t(start * kRate);
@@ -228,7 +246,13 @@ void RenderLayer(const json& L, const LayerArgs& args, Stereo& out, size_t at) {
             if (steep) bq2.Set(ftype, fc, fq);
         }
         double s = 0;
-        if (fm) {
+        if (kind == WaveKind::Pluck) {
+            size_t next = stringPos + 1 == string.size() ? 0 : stringPos + 1;
+            s = string[stringPos];
+            double avg = 0.5 * (string[stringPos] + string[next]);
+            string[stringPos] = sustain * (avg * (1 - brightness * 0.5) + string[stringPos] * brightness * 0.5);
+            stringPos = next;
+        } else if (fm) {
             double idx = fmIndex * (fmDecay > 0 ? std::exp(-t / fmDecay) : 1.0);
             modPhase += f * fmRatio / kRate;
             double m = std::sin(2 * kPi * modPhase) * idx;
