@@ -274,6 +274,7 @@ void BuildBatches(PassRecord& p) {
 
 namespace RenderInternal {
 void (*releaseDeviceTexture)(uint32_t handle) = nullptr;
+uint32_t liveDeviceEpoch = 0;
 }
 
 namespace Render {

@@ -16,6 +16,7 @@ void Unlist(std::vector<T*>& list, T* item) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == item) { list[i] = list.back(); list.pop_back(); return; }
 }
-// Called from ~Texture for textures the device uploaded.
+// Called from ~Texture for textures the live device uploaded (epoch = liveDeviceEpoch).
 extern void (*releaseDeviceTexture)(uint32_t handle);
+extern uint32_t liveDeviceEpoch;
 }  // namespace Engine::RenderInternal

@@ -23,7 +23,8 @@ Texture::Texture(int width, int height, TextureFormat format, std::string name)
 }
 
 Texture::~Texture() {
-    if (deviceHandle && RenderInternal::releaseDeviceTexture) RenderInternal::releaseDeviceTexture(deviceHandle);
+    if (deviceHandle && deviceEpoch == RenderInternal::liveDeviceEpoch && RenderInternal::releaseDeviceTexture)
+        RenderInternal::releaseDeviceTexture(deviceHandle);
 }
 
 void Texture::MarkDirty(int y0, int y1) {

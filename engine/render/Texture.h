@@ -37,8 +37,10 @@ public:
     int DirtyEnd() const { return _dirtyEnd; }
     void ClearDirty() { _dirtyBegin = _dirtyEnd = 0; }
 
-    // Owned by the render device (a GL texture name); 0 before the first upload.
+    // Owned by the render device (a GL texture name); 0 before the first upload. The epoch names
+    // the device that made it, so a handle from a lost context is never used by the next one.
     uint32_t deviceHandle = 0;
+    uint32_t deviceEpoch = 0;
 
 private:
     int _width, _height;

@@ -1,5 +1,6 @@
 #include "text/TextDrawable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/DrawLayers.h"
@@ -38,13 +39,25 @@ const TextLayout& TextDrawable::Layout(float pixelsPerUnit) const {
     return _layout;
 }
 
+namespace {
+// World texts change pixel size whenever the camera zooms; rasterising every size would fill glyph
+// pages without end. Sizes snap to a ladder (exact up to 24 px, then steps of 4, then 8).
+float SnappedPixelsPerUnit(float size, float ppu) {
+    if (!(size > 0) || !(ppu > 0)) return ppu;
+    float px = std::round(size * ppu);
+    if (px > 64) px = std::round(px / 8) * 8;
+    else if (px > 24) px = std::round(px / 4) * 4;
+    return std::max(px, 1.0f) / size;
+}
+}  // namespace
+
 void TextDrawable::Emit(DrawList& out, float pixelsPerUnit) const {
     const Node& node = GetNode();
     const Vec3 pos = node.Position();
     const Vec3 scale = node.WorldScale();
     const float r = node.Rotation() * Deg2Rad;
     const float c = std::cos(r), s = std::sin(r);
-    const TextLayout& layout = Layout(pixelsPerUnit * std::fabs(scale.y));
+    const TextLayout& layout = Layout(SnappedPixelsPerUnit(_style.size, pixelsPerUnit * std::fabs(scale.y)));
     TextEmitParams p;
     p.format = VertexFormat::World;
     p.origin = {pos.x, pos.y};

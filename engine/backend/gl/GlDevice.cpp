@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/App.h"
@@ -65,30 +66,57 @@ void Ortho(float l, float r, float b, float t, float out[16]) {
     out[15] = 1;
 }
 
+// A full-screen triangle that copies a target's texture: presenting and the identity composite.
+// (A blit would do on the desktop, but a browser's canvas may be multisampled, where blits fail.)
+const char* kCopyVs = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kCopyFs = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = texture(u_tex, v_uv); }
+)";
+
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
+        BuildCopyProgram();
         glGenVertexArrays(2, _vao);
         glGenBuffers(2, _vbo);
         glGenBuffers(1, &_ebo);
         SetupVao(0, sizeof(WorldVertex), true);
         SetupVao(1, sizeof(UiVertex), false);
         glBindVertexArray(0);
+        static uint32_t epochs = 0;
+        _epoch = ++epochs;
         s_live = this;
         RenderInternal::releaseDeviceTexture = &ReleaseHandle;
+        RenderInternal::liveDeviceEpoch = _epoch;
     }
 
     ~GlDevice() override {
-        for (auto& w : _uploaded)
-            if (auto t = w.lock()) { GLuint h = t->deviceHandle; if (h) glDeleteTextures(1, &h); t->deviceHandle = 0; }
+        for (GLuint h : _names) glDeleteTextures(1, &h);
         for (const Shader* s : Shaders::All()) { s->deviceHandle = 0; s->deviceFailed = false; }
         for (auto& [id, p] : _programs) glDeleteProgram(p.id);
         DestroyTarget(_frame);
         DestroyTarget(_world);
+        if (_copy) glDeleteProgram(_copy);
+        if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
         glDeleteBuffers(2, _vbo);
         glDeleteBuffers(1, &_ebo);
         glDeleteVertexArrays(2, _vao);
-        if (s_live == this) { s_live = nullptr; RenderInternal::releaseDeviceTexture = nullptr; }
+        if (s_live == this) {
+            s_live = nullptr;
+            RenderInternal::releaseDeviceTexture = nullptr;
+            RenderInternal::liveDeviceEpoch = 0;
+        }
     }
 
     bool IsGpu() const override { return true; }
@@ -170,10 +198,7 @@ public:
 
     void EndFrame() override {
         // The frame stays in its own target (screenshots read it later); the window gets a copy.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Copy(_frame.tex, 0);
         _hasFrame = true;
     }
 
@@ -199,20 +224,56 @@ public:
     void CompositeWorld() override {
         if (!_worldOffscreen || !_world.fbo) return;
         // No grading registered: the identity, a straight copy.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _world.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _frame.fbo);
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, _frame.fbo);
+        Copy(_world.tex, _frame.fbo);
     }
 
     void ReleaseTexture(Texture& t) override {
-        if (t.deviceHandle) { GLuint h = t.deviceHandle; glDeleteTextures(1, &h); t.deviceHandle = 0; }
+        if (t.deviceHandle && t.deviceEpoch == _epoch) {
+            GLuint h = t.deviceHandle;
+            glDeleteTextures(1, &h);
+            _names.erase(h);
+        }
+        t.deviceHandle = 0;
     }
 
 private:
     static inline GlDevice* s_live = nullptr;
     static void ReleaseHandle(uint32_t h) {
-        if (s_live && h) { GLuint g = h; glDeleteTextures(1, &g); }
+        if (s_live && h && s_live->_names.erase(h)) { GLuint g = h; glDeleteTextures(1, &g); }
+    }
+
+    void BuildCopyProgram() {
+        GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVs, "copy");
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kCopyFs, "copy") : 0;
+        if (vs && fs) {
+            _copy = glCreateProgram();
+            glAttachShader(_copy, vs);
+            glAttachShader(_copy, fs);
+            glLinkProgram(_copy);
+            GLint ok = 0;
+            glGetProgramiv(_copy, GL_LINK_STATUS, &ok);
+            if (!ok) { Log::Error("复制着色器链接失败"); glDeleteProgram(_copy); _copy = 0; }
+        }
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        glGenVertexArrays(1, &_emptyVao);
+    }
+
+    void Copy(GLuint texture, GLuint targetFbo) {
+        if (!_copy || !texture) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        glViewport(0, 0, _width, _height);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(_copy);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1i(glGetUniformLocation(_copy, "u_tex"), 0);
+        glBindVertexArray(_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_BLEND);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     void SetupVao(int i, GLsizei stride, bool world) {
@@ -339,7 +400,7 @@ private:
         const GLenum fmt = r8 ? GL_RED : GL_RGBA;
         const GLint internal = r8 ? GL_R8 : GL_RGBA8;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (!t->deviceHandle) {
+        if (!t->deviceHandle || t->deviceEpoch != _epoch) {
             GLuint h = 0;
             glGenTextures(1, &h);
             glBindTexture(GL_TEXTURE_2D, h);
@@ -350,8 +411,9 @@ private:
             glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, fmt, GL_UNSIGNED_BYTE,
                          t->Pixels().data());
             t->deviceHandle = h;
+            t->deviceEpoch = _epoch;
             t->ClearDirty();
-            Track(t);
+            _names.insert(h);
             return;
         }
         glBindTexture(GL_TEXTURE_2D, t->deviceHandle);
@@ -364,21 +426,15 @@ private:
         }
     }
 
-    void Track(Texture* t) {
-        // Textures reach the device through shared pointers; keep weak ones to free GL names on
-        // context loss. Sprites and glyph pages only: a handful.
-        for (const auto& p : Sprites::Pages()) if (p.get() == t) { _uploaded.push_back(p); return; }
-        for (const auto& p : Fonts::Pages()) if (p.get() == t) { _uploaded.push_back(p); return; }
-        if (t == Textures::White().get()) _uploaded.push_back(Textures::White());
-    }
-
     GLuint _vao[2] = {}, _vbo[2] = {}, _ebo = 0;
+    GLuint _copy = 0, _emptyVao = 0;
     int _width = 1, _height = 1;
     Target _frame, _world;
     bool _worldOffscreen = false;
     bool _hasFrame = false;
     std::unordered_map<uint32_t, Program> _programs;
-    std::vector<std::weak_ptr<Texture>> _uploaded;
+    std::unordered_set<GLuint> _names;  // textures this device created and has not freed
+    uint32_t _epoch = 0;
 };
 
 void OnContext() {
