@@ -21,6 +21,7 @@
 #include "camera/Camera.h"
 #include "log/Log.h"
 #include "random/Random.h"
+#include "scenes/Scenes.h"
 #include "time/Time.h"
 
 using namespace Commons::Sounds;
@@ -404,6 +405,24 @@ TEST_F(SoundsTest, QueueGroupPlaysItsEntriesAndItsRoutineLetsGoOfAReusedSound) {
     RunFor(1.0);
     ASSERT_TRUE(loop);
     EXPECT_EQ(loop->clip(), other);
+}
+
+TEST_F(SoundsTest, SoundsLiveOnThroughASceneChange) {
+    Engine::Scenes::Register("SoundTestA", [] { Engine::Camera::CreateMain(); });
+    Engine::Scenes::Register("SoundTestB", [] { Engine::Camera::CreateMain(); });
+    ASSERT_TRUE(Engine::Scenes::LoadNow("SoundTestA"));
+    app.Step();
+    SoundHandle dialogue = mgr->PlaySound(Group("d", SoundType::UI_Voice, {one}), false);
+    ASSERT_TRUE(dialogue);
+    RunFor(0.25);
+    ASSERT_TRUE(Engine::Scenes::LoadNow("SoundTestB"));
+    RunFor(0.5);
+    ASSERT_TRUE(dialogue);  // the service and its sounds are not part of a scene
+    EXPECT_TRUE(dialogue->source.IsPlaying());
+    RunFor(0.4);
+    EXPECT_FALSE(dialogue);  // and it still recycles itself at its end
+    EXPECT_EQ(GroupCount("d"), 0);
+    EXPECT_EQ(SoundManager::Instance(), mgr);
 }
 
 // ---- data -------------------------------------------------------------------------------------
