@@ -131,6 +131,7 @@ void AddBuiltins(ShaderRegistry& r) {
         "_OutLineColor");
     add("fill-outline", ShaderSources::Outline("_OutlineColor", true), outline, "_OutlineWidth", "_OutlineColor");
     add("text", ShaderSources::Text());
+    add("text-outline", ShaderSources::TextOutline(), outline, "_OutlineWidth", "_OutlineColor");
     add("UI/Shader/OutlineEx", ShaderSources::InterfaceOutlineEx());
     add("UI/Shader/SpriteOutlineEx", ShaderSources::SpriteOutlineEx());
     add("particle", ShaderSources::Sprite());

@@ -126,6 +126,16 @@ void Build() {
     text->SetText("面包防线 渲染测试 <sprite name=\"icon_bread\">");
     text->Style().size = 0.6f;
     text->Style().color = Color(0x3b / 255.f, 0x2a / 255.f, 0x20 / 255.f, 1);
+
+    // Board text: white with a dark outline, on the grass.
+    Node* board = Node::CreateRoot("BoardLabel");
+    board->SetPosition({0, -4.3f, 0});
+    auto* boardText = board->Add<TextDrawable>();
+    boardText->SetText("+ 25 面包");
+    boardText->Style().size = 0.5f;
+    boardText->material = Material::Create("text-outline", "board text");
+    boardText->material->SetFloat(PropId("_OutlineWidth"), 3);
+    boardText->material->SetColor(PropId("_OutlineColor"), Color(0x3b / 255.f, 0x2a / 255.f, 0x20 / 255.f, 1));
 }
 
 // The same scene with the world drawn offscreen and composited: must look identical.

@@ -91,6 +91,18 @@ const std::string& Text() {
     return s;
 }
 
+const std::string& TextOutline() {
+    static const std::string s = Fragment("uniform vec4 _OutlineColor;", R"(
+    float cov = texture(u_tex, v_uv0.xy).r;
+    if (v_uv1.x > 0.5) {
+        float a = cov * v_color.a * _OutlineColor.a;
+        o_color = vec4(_OutlineColor.rgb * a, a);
+        return;
+    }
+    o_color = v_color * cov;)");
+    return s;
+}
+
 namespace {
 // Shared body of both outline-ex shaders: expects `rmin`, `rmax`, `width` (texels) and `oc`.
 const char* kOutlineExBody = R"(

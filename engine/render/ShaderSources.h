@@ -11,6 +11,8 @@ const std::string& Fill();
 // Outline shaders: copies marked by uv1.x = 1 draw the texture's coverage in the outline colour.
 std::string Outline(const char* colorProp, bool withFill);
 const std::string& Text();
+// Text with an outline: glyph coverage is the red channel of the page.
+const std::string& TextOutline();
 // Outline drawn in the margin of a grown mesh: the texture shows only inside the rectangle
 // (min uv, max uv) and the outline colour where a neighbour within the width is covered.
 // Interface: rectangle in uv1.xy / uv2.xy, width "_OutlineWidth" (pixels), colour "_OutlineColor".

@@ -236,7 +236,7 @@ TEST(RenderMaterial, UnknownShaderLogsOnceAndFallsBack) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     for (const char* name : {"sprite", "interface", "gray", "fill", "outline", "Sprites/Shader/Outline",
-                             "fill-outline", "text", "particle", "shadow", "UI/Shader/OutlineEx",
+                             "fill-outline", "text", "text-outline", "particle", "shadow", "UI/Shader/OutlineEx",
                              "UI/Shader/SpriteOutlineEx"}) {
         const Shader* sh = Shaders::Find(name);
         ASSERT_NE(sh, nullptr) << name;

@@ -64,7 +64,7 @@ check "gray shader"                       3.5  2.0  gray      4
 check "gray keeps luminance"              3.5  2.0  "#969696" 8
 check "fill shader half way to white"     5.5  2.0  "#8080FF" 6
 check "hidden draw group draws nothing"   5.5 -1.2  "$sky"    6
-check "ground strip"                      0.0 -4.5  "#8BC34A" 6
+check "ground strip"                      0.0 -3.7  "#8BC34A" 6
 # The Chinese label: dark brown glyph pixels somewhere in its box.
 if ! "$probe" "$out/smoke.png" --any "$(px -2.5)" "$(py -2.7)" "$(awk -v h="$h" 'BEGIN{printf "%d", h/2}')" \
      "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.06}')" "#3B2A20" 40 >/dev/null; then
@@ -77,6 +77,14 @@ if ! "$probe" "$out/smoke.png" --any "$(px -0.6)" "$(py -0.6)" "$(awk -v h="$h" 
   echo "gl_smoke: FAILED grown-mesh outline: no white outline pixels around world (0, -1.2)"
   failures=$((failures + 1))
 fi
+# Board text: white glyphs with a dark outline on the grass.
+for colour in "#FFFFFF" "#3B2A20"; do
+  if ! "$probe" "$out/smoke.png" --any "$(px -1.5)" "$(py -4.0)" "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.3}')" \
+       "$(awk -v h="$h" 'BEGIN{printf "%d", h*0.06}')" "$colour" 24 >/dev/null; then
+    echo "gl_smoke: FAILED outlined board text: no $colour pixels around world (0, -4.3)"
+    failures=$((failures + 1))
+  fi
+done
 if [ "$colours" -lt 50 ]; then
   echo "gl_smoke: FAILED: only $colours colours, the icons and text are missing"
   failures=$((failures + 1))
