@@ -408,7 +408,8 @@ TEST_F(AudioTest, OpenAlWaveWriterRecordsAudibleMix) {
         GTEST_SKIP() << "OpenAL could not open a device (wave writer), so the real mix is not checked";
     }
     auto tone = Tone("wave_tone", 0.6, 22050, 1, 660.0f);
-    auto music = Tone("wave_stream", Clip::kStreamThresholdSeconds + 2, 22050, 2, 220.0f);
+    // 48 kHz stereo: the four 64 KiB buffers hold 1.37 s, so playing 1.8 s needs refills.
+    auto music = Tone("wave_stream", Clip::kStreamThresholdSeconds + 2, 48000, 2, 220.0f);
     ASSERT_TRUE(music->Stream());
     SoundSource s, m;
     s.SetClip(tone.get());
@@ -416,13 +417,13 @@ TEST_F(AudioTest, OpenAlWaveWriterRecordsAudibleMix) {
     m.SetClip(music.get());
     m.SetBus(AudioBus::Music);
     m.Play();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 90; ++i) {
         ::usleep(20000);
         Audio::Step(0.02);
     }
-    EXPECT_FALSE(s.IsPlaying());  // 0.6 s clip after ~0.8 s
+    EXPECT_FALSE(s.IsPlaying());  // 0.6 s clip after ~1.8 s
     EXPECT_TRUE(m.IsPlaying());
-    EXPECT_GT(m.Time(), 0.3);
+    EXPECT_GT(m.Time(), 1.5);     // went on past what the first buffers held
     m.Stop();
     Audio::UseNullDevice();  // closes the device: the writer completes the file
     if (old) ::setenv("ALSOFT_CONF", saved.c_str(), 1); else ::unsetenv("ALSOFT_CONF");
@@ -433,17 +434,18 @@ TEST_F(AudioTest, OpenAlWaveWriterRecordsAudibleMix) {
     std::string err;
     auto mix = Clip::DecodeWav("mix", bytes, err);
     fs::remove_all(dir);
-    if (!mix) {
-        // The writer may use float or 8-bit output depending on its settings: check raw bytes.
-        size_t nonzero = 0;
-        for (size_t i = 44; i < bytes.size(); ++i) nonzero += bytes[i] != 0 && bytes[i] != 0x80;
-        EXPECT_GT(nonzero, bytes.size() / 10) << err;
-        return;
-    }
-    double sum = 0;
-    for (int16_t v : mix->Samples()) sum += double(v) * v;
-    double rms = std::sqrt(sum / std::max<size_t>(1, mix->Samples().size()));
-    EXPECT_GT(rms, 300.0) << "the mix written by the backend is silent";
+    ASSERT_TRUE(mix) << err;
+    auto rmsOf = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(mix->Samples()[i]) * mix->Samples()[i];
+        return std::sqrt(sum / double(std::max<size_t>(1, to - from)));
+    };
+    size_t n = mix->Samples().size();
+    ASSERT_GT(n, size_t(mix->SampleRate()) * 2);
+    EXPECT_GT(rmsOf(0, n), 300.0) << "the mix written by the backend is silent";
+    // The stretch just before the stop comes from refilled stream buffers.
+    size_t tail = size_t(mix->SampleRate()) * size_t(mix->Channels()) / 4;
+    EXPECT_GT(rmsOf(n - tail * 2, n - tail), 300.0) << "the stream went silent after its first buffers";
 }
 
 }  // namespace
