@@ -73,6 +73,12 @@ void Build() {
     gray->MaterialCopy()->SetShader(Shaders::Get("gray"));
     gray->MaterialCopy()->SetFloat(PropId("_GrayBlend"), 1);
 
+    // The same shader right after with its blend unset: a program keeps uniform values between
+    // draws, so a leak of the 1 above would turn this one gray too.
+    auto* grayOff = Put("GrayOff", one, {4.5f, 0.6f, 0}, "Character");
+    grayOff->color = Color(1, 0.5f, 0, 1);
+    grayOff->SetMaterial(Material::Create("gray"));
+
     // Fill flash at half strength towards white, on a pure blue square.
     auto* flash = Put("Flash", one, {5.5f, 2, 0}, "Character");
     flash->color = Color(0, 0, 1, 1);

@@ -62,6 +62,7 @@ check "outline ring top"                  0.0  2.8  "#FF00FF" 10
 check "nothing beyond the outline"        0.95 2.0  "$sky"    6
 check "gray shader"                       3.5  2.0  gray      4
 check "gray keeps luminance"              3.5  2.0  "#969696" 8
+check "no uniform leaks between batches"  4.5  0.6  "#FF8000" 6
 check "fill shader half way to white"     5.5  2.0  "#8080FF" 6
 check "hidden draw group draws nothing"   5.5 -1.2  "$sky"    6
 check "ground strip"                      0.0 -3.7  "#8BC34A" 6
