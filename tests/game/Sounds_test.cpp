@@ -445,6 +445,21 @@ TEST(SoundGroupData, IdsStayAndLaterMappingsWin) {
     EXPECT_EQ(d.GetSoundList(SoundName::SFX_card_fly)->uniqueId, "second");
     EXPECT_EQ(d.GetSoundList(SoundName::SFX_door_open), nullptr);
 
+    // A group field may name a library group instead of spelling it out.
+    Engine::LogCapture log;
+    nlohmann::json j = {{"byId", "Fx_levelup"}, {"unknown", "Fx_not_a_group"}};
+    Engine::JsonDocument doc("SO/Test/parts.json", j);
+    SoundGroup byId, unknown;
+    SoundGroup::FromJson(doc.Root()["byId"], byId);
+    EXPECT_EQ(byId.uniqueId, "Fx_levelup");
+    EXPECT_EQ(byId.soundType, SoundType::Scene_SFX);
+    ASSERT_EQ(byId.audios.size(), 1u);
+    EXPECT_NE(byId.audios[0].clip, nullptr);
+    SoundGroup::FromJson(doc.Root()["unknown"], unknown);
+    EXPECT_TRUE(unknown.audios.empty());
+    EXPECT_TRUE(log.Contains("SO/Test/parts.json"));
+    EXPECT_TRUE(log.Contains("Fx_not_a_group"));
+
     g.soundType = SoundType::Scene_Voice;
     g.playType = PlayType::Queue;
     g.OnSoundTypeChange();

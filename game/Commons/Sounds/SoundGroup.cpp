@@ -1,5 +1,7 @@
 #include "Commons/Sounds/SoundGroup.h"
 
+#include "Commons/Sounds/SoundGroupLibrary.h"
+#include "assets/Assets.h"
 #include "assets/JsonField.h"
 #include "audio/Clips.h"
 #include "random/Random.h"
@@ -16,6 +18,20 @@ void SoundGroup::OnSoundTypeChange() {
 }
 
 void SoundGroup::FromJson(const Engine::JsonField& j, SoundGroup& out) {
+    // A plain string names a group of the shared library ("Fx_levelup"), so components and
+    // particle data need not repeat the group.
+    if (j.Raw() && j.Raw()->is_string()) {
+        std::string id = j.String();
+        auto lib = Engine::Assets::Get<SoundGroupLibrary>(SoundGroupLibrary::kAssetPath);
+        const SoundGroup* g = lib ? lib->Find(id) : nullptr;
+        if (!g) {
+            j.Error("unknown sound group '" + id + "'");
+            out = SoundGroup{};
+            return;
+        }
+        out = *g;
+        return;
+    }
     out.uniqueId = j["uniqueId"].String();
     out.probability = j["probability"].Float(1);
     if (j["probability"].Exists()) j["probability"].CheckRange(out.probability, 0, 1);

@@ -31,8 +31,9 @@ public:
     void OnSoundTypeChange();
     SoundGroup Clone() const { return *this; }
 
-    // Reads a group; clips are resolved by name. Unknown clips are reported (warning) and left
-    // empty, which makes the group unplayable rather than the game broken.
+    // Reads a group object, or a string naming a group of the shared library. Clips are resolved
+    // by name; a clip without a file is reported once (warning) and left empty, which makes the
+    // group unplayable rather than the game broken.
     static void FromJson(const Engine::JsonField& j, SoundGroup& out);
 };
 

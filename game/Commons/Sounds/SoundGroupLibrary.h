@@ -16,6 +16,8 @@ namespace Commons::Sounds {
 
 class SoundGroupLibrary {
 public:
+    static constexpr const char* kAssetPath = "SO/Sounds/SoundGroups";
+
     std::map<std::string, SoundGroup, std::less<>> groups;
 
     // Null for an unknown id.

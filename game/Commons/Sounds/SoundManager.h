@@ -36,7 +36,7 @@ public:
     static constexpr const char* kSfxDataPath = "SO/Sounds/SFXData";
     static constexpr const char* kMusicDataPath = "SO/Sounds/MusicData";
     static constexpr const char* kVoiceDataPath = "SO/Sounds/VoiceData";
-    static constexpr const char* kGroupLibraryPath = "SO/Sounds/SoundGroups";
+    static constexpr const char* kGroupLibraryPath = SoundGroupLibrary::kAssetPath;
 
     SoundManager() = default;
     SoundManager(const SoundManager& o);
