@@ -40,7 +40,6 @@ void Build() {
     Camera* cam = Camera::CreateMain();
     cam->size = 5;
     cam->background = Color(0.70f, 0.90f, 0.99f, 1);
-    Render::SetClearColor(cam->background);
 
     // Ground strip.
     Node* ground = Node::CreateRoot("Ground");

@@ -343,9 +343,17 @@ void RenderFrame() {
         BuildBatches(p);
         rec.drawCalls += int(p.batches.size());
     }
+    // The main camera's background and post-processing switch win over the renderer's defaults.
+    Color clear = s.clear;
+    bool offscreen = s.worldOffscreen;
+    if (!s.hasOverride)
+        if (Camera* cam = Scenes::MainCamera()) {
+            clear = cam->background;
+            offscreen = offscreen || cam->postProcessing;
+        }
     RenderDevice& dev = *s.device;
-    dev.SetWorldToOffscreen(s.worldOffscreen);
-    dev.BeginFrame(world.pixelWidth, world.pixelHeight, s.clear);
+    dev.SetWorldToOffscreen(offscreen);
+    dev.BeginFrame(world.pixelWidth, world.pixelHeight, clear);
     dev.DrawPass(rec.passes[size_t(RenderPass::World)]);
     dev.CompositeWorld();
     dev.DrawPass(rec.passes[size_t(RenderPass::OverlayLower)]);

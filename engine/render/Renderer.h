@@ -99,6 +99,7 @@ void AddSubmitter(RenderPass pass, SubmitFn fn);
 // The scene builder sets where overlay canvases split around the "UI"-layer world pass.
 void SetOverlaySplitOrder(int order);
 int OverlaySplitOrder();
+// The clear colour when no main camera is set (a camera's background wins).
 void SetClearColor(Color c);
 Color ClearColor();
 // Draws the world pass into an offscreen target at backbuffer size, then composites it (the
