@@ -1,0 +1,99 @@
+#include "Characters/Common/CharacterHealthBar.h"
+
+#include <algorithm>
+
+#include "Commons/Tools/GlobalEvents.h"
+#include "prefs/Prefs.h"
+
+namespace Characters::Common {
+
+void CharacterHealthBar::OnCreate() {
+    std::vector<Engine::SpriteDrawable*> all;
+    GetNode().FindAllBelow(all, true);
+    _spriteRenderers.clear();
+    for (Engine::SpriteDrawable* s : all) _spriteRenderers.emplace_back(s);
+}
+
+void CharacterHealthBar::OnDestroying() {
+    if (_visibilityListener) Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Remove(_visibilityListener);
+    _visibilityListener = {};
+}
+
+void CharacterHealthBar::Spawn() {
+    if (!_visibilityListener) {
+        Engine::Handle<CharacterHealthBar> self(this);
+        _visibilityListener = Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Add(
+            this, [self](bool visible) { if (self) self->SetVisible(visible); });
+    }
+    // A bar spawned while the setting is off starts hidden rather than flashing for a moment.
+    if (Engine::Prefs::ReadInt("HealthBarVisible", 1) != 0) {
+        SetVisible(true);
+    } else {
+        _visibilityTween.Kill();
+        SetAlpha(0);
+        GetNode().Activate(false);
+    }
+    UpdateLevel(1);
+    if (Engine::Node* fill = fillTrans.Get()) fill->SetLocalScale({1, 1, 0});
+}
+
+void CharacterHealthBar::Return() {
+    _visibilityTween.Kill();
+    SetAlpha(1);
+    if (_visibilityListener) Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Remove(_visibilityListener);
+    _visibilityListener = {};
+}
+
+void CharacterHealthBar::SetVisible(bool visible) {
+    // One visibility fade at a time: a fade-out still running must not hide a bar shown again.
+    _visibilityTween.Kill();
+    if (visible) {
+        GetNode().Activate(true);
+        SetAlpha(0);
+        _visibilityTween = Engine::Tweens::To([this] { return _alpha; }, [this](float a) { SetAlpha(a); }, 1.0f, 0.2f,
+                                              NodePtr());
+    } else {
+        Engine::Handle<CharacterHealthBar> self(this);
+        _visibilityTween = Engine::Tweens::To([this] { return _alpha; }, [this](float a) { SetAlpha(a); }, 0.0f, 0.2f,
+                                              NodePtr())
+                               .OnDone([self] { if (self) self->GetNode().Activate(false); });
+    }
+}
+
+void CharacterHealthBar::UpdateHealth(float lostHealth, float maxHealth) {
+    if (maxHealth > 0) SetHealthPercent(std::clamp((maxHealth - lostHealth) / maxHealth, 0.0f, 1.0f));
+}
+
+void CharacterHealthBar::SetHealthPercent(float percent) {
+    if (Engine::Node* fill = fillTrans.Get()) fill->SetLocalScale({percent, 1, 0});
+}
+
+void CharacterHealthBar::UpdateLevel(int level) {
+    if (level < 0 || level > 99 || digitRenderers.size() < 2 || levelNumbers.size() < 10) return;
+    Engine::SpriteDrawable* first = digitRenderers[0].Get();
+    Engine::SpriteDrawable* second = digitRenderers[1].Get();
+    if (!first || !second) return;
+    if (level < 10) {
+        first->GetNode().SetLocalPosition({0, 0, 0});
+        first->SetSprite(levelNumbers[static_cast<size_t>(level)]);
+        second->SetSprite(static_cast<const Engine::Sprite*>(nullptr));
+    } else {
+        first->GetNode().SetLocalPosition(TensDigitPos);
+        first->SetSprite(levelNumbers[static_cast<size_t>(level / 10)]);
+        second->GetNode().SetLocalPosition(UnitsDigitPos);
+        second->SetSprite(levelNumbers[static_cast<size_t>(level % 10)]);
+    }
+}
+
+void CharacterHealthBar::SetAlpha(float alpha) {
+    _alpha = alpha;
+    for (auto& h : _spriteRenderers)
+        if (Engine::SpriteDrawable* s = h.Get()) s->color.a = alpha;
+}
+
+void CharacterHealthBar::SetLayer(int layer) {
+    for (auto& h : _spriteRenderers)
+        if (Engine::SpriteDrawable* s = h.Get()) s->GetNode().SetLayer(layer);
+}
+
+}  // namespace Characters::Common

@@ -1,0 +1,48 @@
+#pragma once
+// The small bar over a character: the remaining health as the fill's horizontal scale, and the
+// level digits. It fades in and out with the player's health-bar setting.
+#include <vector>
+
+#include "Characters/Common/CharacterType.h"
+#include "Commons/Tools/IPoolable.h"
+#include "core/Core.h"
+#include "events/Event.h"
+#include "render/SpriteDrawable.h"
+#include "tween/Tween.h"
+
+namespace Characters::Common {
+
+class CharacterHealthBar : public Engine::Component, public Commons::Tools::IPoolable {
+    BF_COMPONENT(CharacterHealthBar)
+public:
+    static constexpr Engine::Vec3 TensDigitPos{-0.12f, 0, 0};
+    static constexpr Engine::Vec3 UnitsDigitPos{0.12f, 0, 0};
+    static constexpr Engine::Color EnemyHealthBarColor{1, 0.26f, 0.26f, 1};
+    static constexpr Engine::Color AllyHealthBarColor{0, 1, 0.3f, 1};
+
+    CharacterType healthBarOwner = CharacterType::Ally;
+    Engine::Ref<Engine::Node> fillTrans;
+    std::vector<Engine::Ref<Engine::SpriteDrawable>> digitRenderers;  // tens (or single), units
+    std::vector<std::string> levelNumbers;                            // digit sprite names 0..9
+
+    void OnCreate() override;
+    void OnDestroying() override;
+    void Spawn() override;
+    void Return() override;
+
+    void SetVisible(bool visible);
+    void UpdateHealth(float lostHealth, float maxHealth);
+    void SetHealthPercent(float percent);
+    void UpdateLevel(int level);
+    void SetAlpha(float alpha);
+    void SetLayer(int layer);
+    float Alpha() const { return _alpha; }
+
+private:
+    std::vector<Engine::Ref<Engine::SpriteDrawable>> _spriteRenderers;
+    Engine::TweenHandle _visibilityTween;
+    Engine::Connection _visibilityListener;
+    float _alpha = 1;
+};
+
+}  // namespace Characters::Common

@@ -1,0 +1,159 @@
+#include "Characters/Controller/AnimationController.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Characters/Common/Character.h"
+#include "Characters/Controller/CombatController.h"
+#include "Characters/Controller/EventManager.h"
+#include "Characters/Controller/StatsController.h"
+#include "Commons/Sounds/SoundManager.h"
+#include "Items/Cards/ResistanceType.h"
+#include "render/SpriteDrawable.h"
+#include "time/Time.h"
+
+namespace Characters::Controller {
+
+using Common::Character;
+using Common::CharacterType;
+using Commons::Sounds::MixerType;
+using Commons::Sounds::SoundManager;
+using Commons::Sounds::SoundName;
+
+AnimationController::AnimationController(Character& character) : _character(&character) {}
+
+void AnimationController::Spawn() {
+    _stepSound.Reset();
+    _stateChangeFlag = true;
+    _isReached = false;
+    _isReturnToSpawnPoint = false;
+    _animState = AnimState::Move;
+    SetSkeletonScaleX(_character->characterType() == CharacterType::Ally ? 1.0f : -1.0f);
+    SetSkeletonAlpha(0);
+}
+
+void AnimationController::Update() {
+    if (_moveEnable) ProcessMovement();
+}
+
+void AnimationController::Return() {
+    _moveEnable = false;
+    _pathList.clear();
+    _curAnimName.clear();
+    // The step sound belongs to this life; a pooled character must not keep walking audibly.
+    _stepSound.Stop(0);
+    _stepSound.Reset();
+}
+
+void AnimationController::SetAnimState(AnimState newState) {
+    if (newState == _animState) return;
+    _animState = newState;
+    _stateChangeFlag = true;
+    if (_character->eventManager) _character->eventManager->NotifyOnAnimationChanged(newState);
+    if (newState == AnimState::Move) _isReached = false;
+}
+
+bool AnimationController::ConsumeStateChange() {
+    bool flag = _stateChangeFlag;
+    _stateChangeFlag = false;
+    return flag;
+}
+
+void AnimationController::MovePlay() {
+    if (!_isReturnToSpawnPoint) {
+        _pathList.clear();
+        _character->GenerateMovePath(_pathList);
+    }
+    _movePointCheck = false;
+    _moveEnable = true;
+    // One footstep loop at a time: a second MovePlay while walking would otherwise orphan the first.
+    _stepSound.Stop(0);
+    _stepSound.Reset();
+    SoundManager* sounds = SoundManager::Instance();
+    if (!sounds) return;
+    switch (_character->characterType()) {
+        case CharacterType::Ally: _stepSound = sounds->PlaySound(SoundName::SFX_step_run_dirty, MixerType::SFX, true); break;
+        case CharacterType::Enemy: _stepSound = sounds->PlaySound(SoundName::SFX_step_walk_dirty, MixerType::SFX, true); break;
+        default: break;
+    }
+}
+
+void AnimationController::MoveStop() {
+    _moveEnable = false;
+    _stepSound.Stop(0);
+    _stepSound.Reset();
+}
+
+void AnimationController::ProcessMovement() {
+    Engine::Node& node = _character->GetNode();
+    if (!_pathList.empty()) {
+        const MovePointInfo& p = _pathList.front();
+        if (!_movePointCheck && p.pointName == MovePointName::HouseDoor) {
+            _movePointCheck = true;
+            if (SoundManager* sounds = SoundManager::Instance())
+                sounds->PlaySound(SoundName::SFX_door_open, MixerType::SFX, true);
+        }
+        const Engine::Vec2 current = node.Position().xy();
+        const Engine::Vec2 delta = p.position - current;
+        const float d = delta.Length();
+        const float step = _character->stats->MoveSpeed() * Engine::Time::Dt();
+        Engine::Vec2 next = (d == 0 || d <= step) ? p.position : current + delta * (step / d);
+        node.SetPosition({next.x, next.y, 0});
+        if ((p.position - next).SqrLength() < 0.0001f) {
+            _pathList.pop_front();
+            _movePointCheck = false;
+        }
+    }
+    if (_pathList.empty() && !_isReached) {
+        // An enemy at the end of its path stands inside the house; the defeat sequence that
+        // follows belongs to the defeat screen.
+        if (_character->eventManager) _character->eventManager->NotifyOnMoveComplete();
+        _moveEnable = false;
+        _isReached = true;
+        _stepSound.Stop(0);
+        _stepSound.Reset();
+    }
+}
+
+bool AnimationController::PlayAnimation(const std::string& animationName, int playCount, Callback completeCallback) {
+    if (animationName == _curAnimName) return false;
+    _curAnimName = animationName;
+    if (_skeletonAlpha == 0) SetSkeletonAlpha(1);
+    (void)playCount;
+    // No skeleton runtime drives the figure yet: the play ends as it starts.
+    if (completeCallback) completeCallback();
+    return true;
+}
+
+void AnimationController::Restrained(bool isRestrain) {
+    if (isRestrain) {
+        if (_character->isDeath()) return;
+        if (_character->stats->TryGetResistance(Items::Cards::ResistanceType::Restrain) > 0.99f) return;
+        SetAnimState(AnimState::Restrained);
+        MoveStop();
+        _character->Selectable(false);
+        PlayAnimation(DefaultAnimName::default_restrain, AnimCount::Once);
+    } else {
+        // A corpse stays untouchable (the setter refuses it too).
+        if (_character->isDeath()) return;
+        _character->Selectable(true);
+    }
+}
+
+void AnimationController::SetSkeletonAlpha(float alpha) {
+    _skeletonAlpha = alpha;
+    Engine::Node* skeleton = _character->SkeletonNode();
+    if (!skeleton) return;
+    std::vector<Engine::SpriteDrawable*> drawables;
+    skeleton->FindAllBelow(drawables, true);
+    for (Engine::SpriteDrawable* d : drawables) d->color.a = alpha;
+}
+
+void AnimationController::SetSkeletonScaleX(float scaleX) {
+    Engine::Node* skeleton = _character->SkeletonNode();
+    if (!skeleton) return;
+    Engine::Vec3 s = skeleton->LocalScale();
+    skeleton->SetLocalScale({std::fabs(s.x) * scaleX, s.y, s.z});
+}
+
+}  // namespace Characters::Controller

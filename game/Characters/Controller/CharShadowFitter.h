@@ -1,0 +1,32 @@
+#pragma once
+// Keeps a character's ground shadow under its drawn figure and as wide as it, and on the ground
+// while the character is lifted off it.
+#include "core/Core.h"
+#include "render/SpriteDrawable.h"
+
+namespace Characters::Controller {
+
+class CharShadowFitter : public Engine::Component {
+    BF_COMPONENT(CharShadowFitter)
+public:
+    static constexpr float ShadowPadding = 0.3f;
+
+    // Authored: the node whose drawings the shadow follows (the character's "Skeleton").
+    Engine::Ref<Engine::Node> skeletonRenderer;
+
+    bool LockedY() const { return _isLockedY; }
+    void LockedY(bool value);
+    void SetAlpha(float alpha);
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void PostUpdate() override;
+
+private:
+    Engine::Ref<Engine::SpriteDrawable> _spriteRenderer;
+    float _shadowScaleX = 1;
+    float _lockedPositionY = 0;
+    bool _isLockedY = false;
+};
+
+}  // namespace Characters::Controller

@@ -1,0 +1,20 @@
+#pragma once
+#include <list>
+
+#include "Characters/Controller/MovePointName.h"
+#include "core/Math.h"
+
+namespace Characters::Controller {
+
+struct MovePointInfo {
+    MovePointName pointName = MovePointName::Null;
+    Engine::Vec2 position{};
+
+    MovePointInfo() = default;
+    MovePointInfo(MovePointName name, Engine::Vec2 pos) : pointName(name), position(pos) {}
+};
+
+// The remaining path of a walk; the head is the next point.
+using MovePath = std::list<MovePointInfo>;
+
+}  // namespace Characters::Controller

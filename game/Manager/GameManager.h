@@ -1,0 +1,42 @@
+#pragma once
+// The battle scene's root service: the scene references the other parts need, whether the battle
+// runs, and the board's fixed points and defence lines.
+#include "core/Core.h"
+
+namespace Engine {
+class Camera;
+namespace Ui {
+class Canvas;
+class Rectangle;
+}  // namespace Ui
+}  // namespace Engine
+
+namespace Manager {
+
+class GameManager : public Engine::Component {
+    BF_COMPONENT(GameManager)
+public:
+    static GameManager* Instance() { return Engine::Instance<GameManager>::Get(); }
+
+    Engine::Ref<Engine::Ui::Canvas> uiCanvas, sceneCanvas, topUICanvas, topSceneCanvas;
+    Engine::Ref<Engine::Camera> mainCamera;
+    Engine::Ref<Engine::Ui::Rectangle> markCardsParent;  // card pictures lying on cells
+
+    static inline bool IsStartGame = false;
+    static inline bool TouchSupported = false;
+    static inline bool IsPaused = false;
+
+    static constexpr float PosXMax = 13;
+    static constexpr float PosXMin = -13;
+    static constexpr Engine::Vec2 AllySpawnPosition{-15.2f, -0.25f};
+    static constexpr Engine::Vec2 HouseDoorPosition{-12.7f, -0.25f};
+
+    // World x of the row's defence line: a target counts as reachable only left of it. A row
+    // outside 0..5 is std::out_of_range("row").
+    static float GetDefenseLinePositionX(int row);
+
+    void OnCreate() override;
+    void OnDestroying() override;
+};
+
+}  // namespace Manager
