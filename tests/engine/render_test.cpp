@@ -2,6 +2,7 @@
 // headless renderer's record of the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,11 @@
 #include "render/Material.h"
 #include "render/Meshes.h"
 #include "render/OutlineHighlight.h"
+#include "render/RenderSmoke.h"
 #include "render/Renderer.h"
 #include "render/SpriteDrawable.h"
 #include "render/Sprites.h"
+#include "scenes/Scenes.h"
 
 using namespace Engine;
 
@@ -452,4 +455,23 @@ TEST(RenderOutline, HighlightSwitchesSubtreeToFillOutlineKeepsFillAndRestores) {
     EXPECT_EQ(body->GetMaterial(), own);
     EXPECT_FALSE(body->Overrides().Has(PropId("_OutlineWidth")));
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"body"}));
+}
+
+// The screenshot test's scene, checked without GL: the order the pixel checks rely on.
+TEST(RenderSmokeScene, BuildsWithoutErrorsAndSortsAsThePixelChecksExpect) {
+    TestApp app;
+    RenderSmoke::Register();
+    LogCapture log;
+    ASSERT_TRUE(Scenes::LoadNow("RenderSmoke"));
+    app.Step();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    std::vector<std::string> names = DrawnNames();
+    auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("Yellow"), at("Red"));
+    EXPECT_LT(at("Red"), at("Blue"));
+    EXPECT_LT(at("Blue"), at("Green"));
+    EXPECT_LT(at("Gray"), at("GrayOff"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Outlined"), 2) << "outline copies and the item";
+    EXPECT_EQ(at("HiddenCoin"), std::ptrdiff_t(names.size()));
+    EXPECT_LE(Render::LastFrame().drawCalls, 40);
 }
