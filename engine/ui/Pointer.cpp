@@ -301,19 +301,31 @@ void Feed(const Sample& s) {
     Node* top = hits.empty() ? nullptr : hits.front().node;
 
     if (s.hoverAlways || s.pressed) UpdateHover(st, top);
-    if (st.pressed && !s.pressed) Move(st);
-    if (s.pressed) {
-        if (st.pressed) Release(st, top, true);  // a press without a release: drop the old one
+    if (st.pressed && s.released && s.pressed && s.held) {
+        // Up, then down again, between two snapshots: the old press ends where the pointer was
+        // last seen, then the new one begins here.
+        const Vec2 now = st.position;
+        st.position = st.lastPosition;
+        HitAll(st.position, hits);
+        Release(st, hits.empty() ? nullptr : hits.front().node, false);
+        st.position = now;
+        HitAll(now, hits);
+        top = hits.empty() ? nullptr : hits.front().node;
         Press(st, top);
+    } else {
+        if (st.pressed && !s.pressed) Move(st);
+        if (s.pressed) {
+            if (st.pressed) Release(st, top, true);  // a press without a release: drop the old one
+            Press(st, top);
+        }
+        // Down and up within one snapshot (a quick tap) count as a click here.
+        if ((s.released || s.canceled) && st.pressed) Release(st, top, s.canceled);
     }
     if (s.wheel != 0) {
         if (Node* target = FindHandler(top, PointerBit(PointerKind::Scroll)))
             Send(target, PointerKind::Scroll, st, {0, s.wheel});
     }
-    if (s.released || s.canceled) {
-        if (st.pressed) Release(st, top, s.canceled);
-        if (!s.hoverAlways) UpdateHover(st, nullptr);
-    }
+    if ((s.released || s.canceled) && !s.hoverAlways) UpdateHover(st, nullptr);
     st.lastPosition = s.position;
     if (!s.hoverAlways && !st.pressed) st.live = false;  // a finished touch leaves nothing behind
 }

@@ -78,6 +78,7 @@ struct Sample {
     bool pressed = false;    // went down this frame
     bool released = false;   // went up this frame
     bool canceled = false;   // the platform took the pointer away (no click)
+    bool held = false;       // down at the snapshot (tells the order of a press and a release)
     bool hoverAlways = true; // the mouse hovers every frame; touches only while pressed
     float wheel = 0;
 };

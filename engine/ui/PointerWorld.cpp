@@ -55,6 +55,7 @@ void DispatchFrame() {
     mouse.position = Input::MousePos();
     mouse.pressed = !emulating && Input::ButtonPressed(0);
     mouse.released = !emulating && Input::ButtonReleased(0);
+    mouse.held = !emulating && Input::ButtonHeld(0);
     mouse.wheel = Input::Wheel();
     mouse.hoverAlways = true;
     Feed(mouse);
@@ -66,6 +67,7 @@ void DispatchFrame() {
         s.pressed = t.phase == TouchPhase::Began;
         s.released = t.phase == TouchPhase::Ended;
         s.canceled = t.phase == TouchPhase::Canceled;
+        s.held = !s.released && !s.canceled;
         Feed(s);
     }
     Detail::CancelUnseen();

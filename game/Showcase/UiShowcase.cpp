@@ -381,6 +381,8 @@ void UiShowcase::Build() {
     Image* effects = Panel(root, "效果", {620, -70}, {560, 760});
     BuildEffects(&effects->GetNode());
     (void)kGrass;
+    // Scripts that drive the window wait for this line before they click.
+    Log::Info("UiShowcase: scene built");
 }
 
 }  // namespace Showcase

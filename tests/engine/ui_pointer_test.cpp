@@ -383,3 +383,27 @@ TEST_F(PointerTest, TouchEmulationClicksOnceNotTwice) {
     EXPECT_EQ(Take(), (Strings{"A:Down", "A:Up", "A:Click"}));
     EXPECT_NE(rec->last.pointerId, Pointer::kMouseId);  // it came as the emulated finger
 }
+
+TEST_F(PointerTest, ReleaseAndNextPressWithinOneSnapshotKeepTheirOrder) {
+    // Slow frames: a quick tap, or the end of one click and the start of the next, can fall
+    // between the same two snapshots.
+    Image* a = MakeImage(&canvas->GetNode(), "A", {-200, 0}, {100, 100});
+    Image* b = MakeImage(&canvas->GetNode(), "B", {200, 0}, {100, 100});
+    a->GetNode().Add<Recorder>(kPointerPressKinds);
+    b->GetNode().Add<Recorder>(kPointerPressKinds);
+
+    Input::InjectMouseMove(Screen({-200, 0}));
+    Input::InjectMouseButton(0, true);
+    Input::InjectMouseButton(0, false);
+    app.Step();
+    EXPECT_EQ(Take(), (Strings{"A:Down", "A:Up", "A:Click"}));
+
+    MouseDown({-200, 0});
+    Input::InjectMouseButton(0, false);
+    Input::InjectMouseMove(Screen({200, 0}));
+    Input::InjectMouseButton(0, true);
+    app.Step();
+    EXPECT_EQ(Take(), (Strings{"A:Down", "A:Up", "A:Click", "B:Down"}));
+    MouseUp({200, 0});
+    EXPECT_EQ(Take(), (Strings{"B:Up", "B:Click"}));
+}

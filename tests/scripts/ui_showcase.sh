@@ -8,6 +8,9 @@ build="$2"
 probe="$build/tools/bf_png_probe"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# The GL driver and fontconfig keep allocations until exit that are not ours; the unit tests
+# check our own leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 if ! command -v xvfb-run >/dev/null; then
   echo "ui_showcase: skipped: xvfb-run is not installed, no X server can start"
