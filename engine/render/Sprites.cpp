@@ -211,12 +211,23 @@ int LoadIndex(std::string_view indexPath) {
             if (e["ppu"].is_number() && e["ppu"].get<float>() > 0) ppu = e["ppu"].get<float>();
             else bad("ppu", "应为正数，使用 200");
         }
+        Vec4 border{};
+        if (e.contains("border")) {
+            const auto& b = e["border"];
+            bool ok = b.is_array() && b.size() == 4;
+            for (size_t k = 0; ok && k < 4; ++k) ok = b[k].is_number() && b[k].get<float>() >= 0;
+            if (ok) border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+            else bad("border", "应为四个非负数，不使用九宫格");
+        }
         const std::string name = e["name"].get<std::string>();
         if (store.sprites.count(name)) { bad("name", "重复的精灵名，保留第一个"); continue; }
         const std::string file = e["file"].get<std::string>();
         TexturePtr img = Textures::LoadPng(file.size() && file[0] == '/' ? file : folder + file);
         if (!img) continue;
-        if (AddBottomUp(name, img->Width(), img->Height(), img->Pixels().data(), pivot, ppu)) ++added;
+        if (const Sprite* sp = AddBottomUp(name, img->Width(), img->Height(), img->Pixels().data(), pivot, ppu)) {
+            const_cast<Sprite*>(sp)->border = border;
+            ++added;
+        }
     }
     return added;
 }

@@ -22,6 +22,7 @@ struct Sprite {
     Vec2 pivot{0.5f, 0.5f};             // normalised, from the bottom-left corner
     float pixelsPerUnit = 200;
     Vec2 pixelSize;                     // width and height in source pixels
+    Vec4 border;                        // nine-slice borders in source pixels: left, bottom, right, top
     // Local geometry in world units relative to the pivot: a quad (bl, br, tr, tl) unless the art
     // supplied a tight mesh. Shared by every drawable: never edit it, copy it.
     std::vector<Vec2> vertices;
@@ -39,7 +40,8 @@ const Sprite* Find(std::string_view name);  // null without a log
 // atlas; used by tests and generated art. Replaces an existing sprite of that name.
 const Sprite* Add(std::string_view name, int width, int height, const uint8_t* rgbaTopDown,
                   Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 200);
-// Reads a sprite index (JSON array of {name, file, pivot:[x,y], ppu}) through the assets layer;
+// Reads a sprite index (JSON array of {name, file, pivot:[x,y], ppu, border:[l,b,r,t]}) through the
+// assets layer;
 // file paths are relative to the index's folder. Bad entries are logged naming the field and
 // skipped. Returns the number of sprites added.
 int LoadIndex(std::string_view indexPath);

@@ -379,14 +379,16 @@ TEST(Sprites, IndexFileErrorsNameTheFieldAndGoodEntriesLoad) {
     ASSERT_TRUE(stbi_write_png((dir + "/idx_red.png").c_str(), 1, 1, 4, redPx, 4));
     std::ofstream(dir + "/idx_broken.png", std::ios::binary) << "not a png";
     std::ofstream(dir + "/sprites_idx.json") << R"([
-        {"name": "idx_red", "file": "idx_red.png", "pivot": [0.5, 0], "ppu": 100},
+        {"name": "idx_red", "file": "idx_red.png", "pivot": [0.5, 0], "ppu": 100, "border": [1, 2, 3, 4]},
         {"name": "idx_badpivot", "file": "idx_red.png", "pivot": "middle"},
         {"file": "idx_red.png"},
         {"name": "idx_broken", "file": "idx_broken.png"},
-        {"name": "idx_red", "file": "idx_red.png"}
+        {"name": "idx_red", "file": "idx_red.png"},
+        {"name": "idx_badborder", "file": "idx_red.png", "border": [1, 2]}
     ])";
     LogCapture log;
-    EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_idx.json"), 2);
+    EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_idx.json"), 3);
+    EXPECT_TRUE(log.Contains("[5].border"));
     EXPECT_TRUE(log.Contains("[1].pivot"));
     EXPECT_TRUE(log.Contains("[2].name"));
     EXPECT_TRUE(log.Contains("idx_broken.png"));
@@ -395,6 +397,8 @@ TEST(Sprites, IndexFileErrorsNameTheFieldAndGoodEntriesLoad) {
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->pixelsPerUnit, 100);
     EXPECT_EQ(red->pivot, (Vec2{0.5f, 0}));
+    EXPECT_EQ(red->border, (Vec4{1, 2, 3, 4}));
+    EXPECT_EQ(Sprites::Find("idx_badborder")->border, (Vec4{}));
     const Sprite* fallback = Sprites::Find("idx_badpivot");
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->pivot, (Vec2{0.5f, 0.5f}));
@@ -421,6 +425,7 @@ TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
     EXPECT_EQ(bread->pixelsPerUnit, 200);
     EXPECT_EQ(bread->pixelSize, (Vec2{128, 128}));  // 64 reference pixels drawn at 2x
     EXPECT_NEAR(bread->WorldSize().x, 0.64f, 1e-6f);
+
 }
 
 TEST(RenderOutline, HighlightSwitchesSubtreeToFillOutlineKeepsFillAndRestores) {

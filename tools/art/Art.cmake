@@ -2,7 +2,8 @@
 # sprite index the game reads at run time. SVGs are drawn at the 1080p reference scale of 100 px per
 # world unit and rasterised at 2x (200 px per unit) for high-DPI screens. Sprite names are the file
 # stems and must be unique. The root <svg> may carry data-pivot="x y" (normalised, from the
-# bottom-left; default "0.5 0.5").
+# bottom-left; default "0.5 0.5") and data-border="l b r t" (nine-slice borders in whole reference
+# pixels).
 find_program(BF_RSVG_CONVERT rsvg-convert)
 file(GLOB_RECURSE BF_ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
 list(SORT BF_ART_SVGS)
@@ -31,7 +32,7 @@ endforeach()
 set(BF_ART_INDEX ${BF_ART_OUT}/sprites.json)
 string(REPLACE ";" "|" BF_ART_SVG_ARG "${BF_ART_SVGS}")
 add_custom_command(OUTPUT ${BF_ART_INDEX}
-  COMMAND ${CMAKE_COMMAND} -DOUT=${BF_ART_INDEX} "-DSVGS=${BF_ART_SVG_ARG}" -DPPU=200
+  COMMAND ${CMAKE_COMMAND} -DOUT=${BF_ART_INDEX} "-DSVGS=${BF_ART_SVG_ARG}" -DPPU=200 -DZOOM=2
           -P ${CMAKE_CURRENT_SOURCE_DIR}/art/WriteSpriteIndex.cmake
   DEPENDS ${BF_ART_SVGS} ${CMAKE_CURRENT_SOURCE_DIR}/art/WriteSpriteIndex.cmake
   COMMENT "Writing the sprite index"

@@ -1,6 +1,6 @@
 # Writes the sprite index: one entry per SVG with its stem as the name, the PNG beside the index,
 # the pivot from the root element's data-pivot attribute and the raster scale.
-# Inputs: OUT (index path), SVGS ('|'-separated list), PPU.
+# Inputs: OUT (index path), SVGS ('|'-separated list), PPU, ZOOM (raster scale of the SVG units).
 string(REPLACE "|" ";" svgs "${SVGS}")
 set(entries "")
 foreach(svg ${svgs})
@@ -15,7 +15,20 @@ foreach(svg ${svgs})
   elseif(text MATCHES "data-pivot=")
     message(WARNING "art: ${svg}: data-pivot must be two numbers \"x y\"; using 0.5 0.5")
   endif()
-  list(APPEND entries "  {\"name\": \"${stem}\", \"file\": \"${stem}.png\", \"pivot\": [${px}, ${py}], \"ppu\": ${PPU}}")
+  # Nine-slice borders, authored in whole reference pixels (left bottom right top), written in
+  # rasterised pixels.
+  set(border "")
+  string(REGEX MATCH "data-border=\"([0-9]+)[ ,]+([0-9]+)[ ,]+([0-9]+)[ ,]+([0-9]+)\"" b "${text}")
+  if(b)
+    math(EXPR bl "${CMAKE_MATCH_1} * ${ZOOM}")
+    math(EXPR bb "${CMAKE_MATCH_2} * ${ZOOM}")
+    math(EXPR br "${CMAKE_MATCH_3} * ${ZOOM}")
+    math(EXPR bt "${CMAKE_MATCH_4} * ${ZOOM}")
+    set(border ", \"border\": [${bl}, ${bb}, ${br}, ${bt}]")
+  elseif(text MATCHES "data-border=")
+    message(WARNING "art: ${svg}: data-border must be four whole numbers \"left bottom right top\"; ignored")
+  endif()
+  list(APPEND entries "  {\"name\": \"${stem}\", \"file\": \"${stem}.png\", \"pivot\": [${px}, ${py}], \"ppu\": ${PPU}${border}}")
 endforeach()
 string(REPLACE ";" ",\n" body "${entries}")
 get_filename_component(dir ${OUT} DIRECTORY)
