@@ -212,7 +212,9 @@ void SkeletonData::FromJson(const JsonField& j, SkeletonData& out) {
     }
     if (out.bones.empty()) {
         j["bones"].Error("a skeleton needs at least one bone; a root was made");
-        out.bones.push_back(BoneSetup{"root"});
+        BoneSetup root;
+        root.name = "root";
+        out.bones.push_back(std::move(root));
     }
 
     const JsonField parts = j["parts"];
