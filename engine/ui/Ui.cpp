@@ -191,10 +191,15 @@ void SubmitGraphic(Graphic& g, Node& n, float alpha, SubmitContext& ctx) {
     item.material = material;
     FillItemKey(item, ctx, n);
     const Color tint = g.Tint();
+    // The node's transform is affine in x/y (rotation about z, scale): three points give it, so
+    // each vertex costs a multiply-add instead of a walk up the tree.
+    const Vec3 o = n.LocalToWorld({0, 0, 0});
+    const Vec3 ax = n.LocalToWorld({1, 0, 0}) - o;
+    const Vec3 ay = n.LocalToWorld({0, 1, 0}) - o;
     uint32_t idx = 0;
     for (const Vertex& v : mesh) {
         UiVertex uv;
-        uv.position = n.LocalToWorld({v.position.x, v.position.y, 0});
+        uv.position = o + ax * v.position.x + ay * v.position.y;
         uv.color = Multiply(v.color, tint, alpha);
         uv.uv0 = v.uv0;
         uv.uv1 = v.uv1;
