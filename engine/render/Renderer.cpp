@@ -169,7 +169,9 @@ void SortPass(PassRecord& p) {
 
 const Material* MaterialOf(const DrawItem& it) {
     if (it.material) return it.material.get();
-    return (it.format == VertexFormat::World ? Materials::Default("sprite") : Materials::Default("interface")).get();
+    static const Material* world = Materials::Default("sprite").get();
+    static const Material* ui = Materials::Default("interface").get();
+    return it.format == VertexFormat::World ? world : ui;
 }
 
 // Outline shaders: the item's mesh drawn 8 times around it in the outline colour, just before it.

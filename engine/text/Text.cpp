@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/Renderer.h"
 #include "text/Glyphs.h"
 
 namespace Engine {
@@ -347,7 +348,9 @@ void BeginTextItem(DrawList& out, const TextEmitParams& p, std::shared_ptr<Textu
 void EmitText(const TextLayout& layout, const TextStyle& style, const TextEmitParams& p, DrawList& out) {
     const Color color = style.color.WithAlpha(style.color.a * p.alpha);
     const MaterialPtr& textMat = p.material ? p.material : Materials::Default("text");
-    // Glyph runs: one item per run of glyphs on the same page; boxes use the white texture.
+    // Glyph runs: one item per run of glyphs on the same page; boxes use the white texture. Drawn
+    // for real, a missing glyph is a hollow box; recorded only (headless), one quad stands for it.
+    const bool hollow = Render::HasGpu();
     size_t i = 0;
     while (i < layout.glyphs.size()) {
         const auto& first = layout.glyphs[i];
@@ -357,7 +360,9 @@ void EmitText(const TextLayout& layout, const TextStyle& style, const TextEmitPa
         for (; i < layout.glyphs.size(); ++i) {
             const GlyphQuad& g = layout.glyphs[i];
             if ((g.box ? Textures::White() : g.page) != tex) break;
-            if (g.box) {
+            if (g.box && !hollow) {
+                PushQuad(out, p, g.rect, {0.5f, 0.5f, 0.5f, 0.5f}, color, n);
+            } else if (g.box) {
                 // A hollow box: four bars.
                 const float t = std::max(style.size * 0.06f, 1e-4f);
                 const Rect r = g.rect;

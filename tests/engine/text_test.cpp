@@ -162,8 +162,8 @@ TEST(TextDrawable, DrawsInTheWorldPassAtItsLayer) {
     const DrawItem& it = p.Sorted(0);
     EXPECT_EQ(it.order, 100);
     EXPECT_EQ(it.node->Name(), "label");
-    // Two boxes of four bars, centred on the node: 2 x 0.3 units wide.
-    ASSERT_EQ(it.vertexCount, 2u * 4 * 4);
+    // Two boxes (one quad each when nothing is drawn), centred on the node: 2 x 0.3 units wide.
+    ASSERT_EQ(it.vertexCount, 2u * 4);
     float minX = 1e9f, maxX = -1e9f;
     for (uint32_t v = 0; v < it.vertexCount; ++v) {
         const float x = p.list.WorldVertices()[it.firstVertex + v].position.x;
