@@ -407,3 +407,27 @@ TEST_F(PointerTest, ReleaseAndNextPressWithinOneSnapshotKeepTheirOrder) {
     MouseUp({200, 0});
     EXPECT_EQ(Take(), (Strings{"B:Up", "B:Click"}));
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+long CountedAllocations();  // events_alloc_counter.cpp
+
+TEST_F(PointerTest, WarmHitTestsMakeNoAllocation) {
+    Camera::CreateMain();
+    Image* panel = MakeImage(&canvas->GetNode(), "Panel", {0, 0}, {600, 300});
+    panel->GetNode().Add<ClipRect>();
+    for (int i = 0; i < 20; ++i)
+        MakeImage(&panel->GetNode(), "Item", {-250.0f + 25 * i, 0}, {20, 20})->GetNode().Add<Recorder>(~0u);
+    Node* box = Node::CreateRoot("Box");
+    box->Add<Collider>(Collider::Circle{2.0f, {}});
+    std::vector<Hit> hits;
+    // Warm up: buffers grow to their working size once.
+    for (int i = 0; i < 3; ++i) {
+        Pointer::HitAll(Screen({0, 0}), hits);
+        MouseTo({float(i * 25), 0});
+    }
+    Take();
+    const long before = CountedAllocations();
+    for (int i = 0; i < 50; ++i) Pointer::HitAll(Screen({-250.0f + 10 * i, 0}), hits);
+    EXPECT_EQ(CountedAllocations() - before, 0);
+}
+#endif
