@@ -41,6 +41,24 @@ void Text::SetAlignment(TextAlignH h, TextAlignV v) {
     _layoutDirty = true;
 }
 
+void Text::SetOutline(Color color, float width) {
+    if (!std::isfinite(width) || width < 0) {
+        Log::Warning("Text {}: outline width {} refused", GetNode().Path(), width);
+        return;
+    }
+    _outlineColor = color;
+    _outlineWidth = width;
+}
+
+void Text::SetShadow(Color color, Vec2 offset) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {
+        Log::Warning("Text {}: shadow offset must be finite", GetNode().Path());
+        return;
+    }
+    _shadowColor = color;
+    _shadowOffset = offset;
+}
+
 void Text::SetWrap(bool wrap) {
     _style.wrap = wrap;
     _layoutDirty = true;

@@ -22,6 +22,15 @@ public:
     void SetWrap(bool wrap);
     const MaterialPtr& GetMaterial() const { return _material; }
     void SetMaterial(MaterialPtr m) { _material = std::move(m); }
+    // A ring of copies in `color`, `width` canvas units around the glyphs (0 switches it off),
+    // for white labels that must read on the busy board.
+    void SetOutline(Color color, float width);
+    float OutlineWidth() const { return _outlineWidth; }
+    Color OutlineColor() const { return _outlineColor; }
+    // One copy offset by `offset` under the glyphs (alpha 0 switches it off).
+    void SetShadow(Color color, Vec2 offset);
+    Color ShadowColor() const { return _shadowColor; }
+    Vec2 ShadowOffset() const { return _shadowOffset; }
 
     // The size the text needs at the current width (wrapping) or unbounded.
     Vec2 PreferredSize() const;
@@ -37,6 +46,10 @@ private:
     std::string _text;
     TextStyle _style;
     MaterialPtr _material;
+    Color _outlineColor{0.231f, 0.165f, 0.125f, 1};
+    float _outlineWidth = 0;
+    Color _shadowColor{0, 0, 0, 0};
+    Vec2 _shadowOffset{3, -3};
     TextLayout _layout;
     bool _layoutDirty = true;
     uint32_t _layoutRevision = 0;

@@ -167,6 +167,20 @@ void SubmitGraphic(Graphic& g, Node& n, float alpha, SubmitContext& ctx) {
         if (ctx.scissorOn) p.scissor = ToScissor(ctx.scissor);
         p.node = Handle<Node>(&n);
         const size_t before = out.Items().size();
+        // Shadow, then the outline ring, then the glyphs: copies of the same layout in one colour.
+        auto copy = [&](Color c, Vec2 offset) {
+            TextStyle cs = style;
+            cs.color = {c.r, c.g, c.b, c.a * style.color.a};
+            TextEmitParams cp = p;
+            cp.origin = p.origin + p.axisX * offset.x + p.axisY * offset.y;
+            EmitText(layout, cs, cp, out);
+        };
+        if (text->ShadowColor().a > 0) copy(text->ShadowColor(), text->ShadowOffset());
+        if (const float w = text->OutlineWidth(); w > 0) {
+            const float d = w * 0.7071f;
+            const Vec2 ring[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+            for (const Vec2& o : ring) copy(text->OutlineColor(), o);
+        }
         EmitText(layout, style, p, out);
         for (size_t i = before; i < out.Items().size(); ++i) {
             DrawItem& item = out.Items()[i];

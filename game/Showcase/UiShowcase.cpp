@@ -102,12 +102,13 @@ Text* Label(Node* parent, const std::string& name, const std::string& text, floa
     return t;
 }
 
-// Headline text with a dark offset copy behind it, so it reads on wood.
+// Headline text: white with a dark outline and a drop shadow, so it reads on wood.
 Text* Headline(Node* parent, const std::string& text, float size, Vec2 pos, Vec2 box) {
     Rectangle* r = Box(parent, "Headline", pos, box);
-    Rectangle* shadow = Box(&r->GetNode(), "Shadow", {5, -5}, box);
-    Label(&shadow->GetNode(), "Text", text, size, kInk);
-    return Label(&r->GetNode(), "Text", text, size, kWhite);
+    Text* t = Label(&r->GetNode(), "Text", text, size, kWhite);
+    t->SetOutline(kInk, size * 0.05f);
+    t->SetShadow(kInk, {0, -size * 0.08f});
+    return t;
 }
 
 Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
@@ -372,7 +373,7 @@ void UiShowcase::Build() {
 
     Headline(root, "面包防线", 110, {0, 460}, {900, 130});
     Rectangle* sub = Box(root, "Subtitle", {0, 380}, {900, 50});
-    Label(&sub->GetNode(), "Text", "界面组件展示", 36, kPaper);
+    Label(&sub->GetNode(), "Text", "界面组件展示", 36, kPaper)->SetOutline(kInk, 2.5f);
 
     Image* controls = Panel(root, "控制", {-620, -70}, {560, 760});
     BuildControls(&controls->GetNode());

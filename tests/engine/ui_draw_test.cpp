@@ -6,7 +6,9 @@
 #include "camera/Camera.h"
 #include "render/DrawLayers.h"
 #include "render/Renderer.h"
+#include "log/Log.h"
 #include "ui/ClipRect.h"
+#include "ui/Text.h"
 #include "ui/DropShadow.h"
 #include "ui/Group.h"
 #include "ui/Pointer.h"
@@ -186,4 +188,36 @@ TEST(UiDrawTest, WorldCanvasesDrawInTheWorldPassAsOneUnitAtTheirLayer) {
     for (uint32_t i = 0; i < front->vertexCount; ++i) cx += rec.list.UiVertices()[front->firstVertex + i].position.x;
     EXPECT_NEAR(cx / float(front->vertexCount), 2, 1e-4f);
     EXPECT_TRUE(Pass(RenderPass::OverlayUpper).list.Items().empty());
+}
+
+TEST(UiDrawTest, TextOutlineAndShadowDrawCopiesUnderTheGlyphs) {
+    TestApp app;
+    Canvas* c = MakeCanvas();
+    Rectangle* r = MakeRect(&c->GetNode(), "Title", {0, 0}, {600, 120});
+    Text* t = r->GetNode().Add<Text>();
+    t->SetText("面包防线");
+    auto drawn = [&]() {
+        app.Step();
+        std::vector<Color> colours;
+        const PassRecord& rec = Pass(RenderPass::OverlayUpper);
+        for (size_t i = 0; i < rec.order.size(); ++i) {
+            const DrawItem& it = rec.Sorted(i);
+            if (it.node.Get() == &r->GetNode() && it.vertexCount > 0)
+                colours.push_back(rec.list.UiVertices()[it.firstVertex].color);
+        }
+        return colours;
+    };
+    const size_t plain = drawn().size();
+    ASSERT_GT(plain, 0u);
+    t->SetOutline({0, 0, 0, 1}, 3);
+    t->SetShadow({0.2f, 0, 0, 1}, {0, -4});
+    const std::vector<Color> styled = drawn();
+    ASSERT_EQ(styled.size(), plain * 10);
+    EXPECT_EQ(styled.front(), (Color{0.2f, 0, 0, 1}));  // the shadow first
+    EXPECT_EQ(styled[plain], (Color{0, 0, 0, 1}));      // then the ring
+    EXPECT_EQ(styled.back(), Color::White());          // the glyphs last, on top
+    LogCapture log;
+    t->SetOutline({0, 0, 0, 1}, -1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(t->OutlineWidth(), 3);
 }
