@@ -1,4 +1,5 @@
 #include "backend/gl/GlDevice.h"
+#include "backend/gl/GlPostFx.h"
 
 #include <GLES3/gl3.h>
 
@@ -105,6 +106,7 @@ public:
         for (GLuint h : _names) glDeleteTextures(1, &h);
         for (const Shader* s : Shaders::All()) { s->deviceHandle = 0; s->deviceFailed = false; }
         for (auto& [id, p] : _programs) glDeleteProgram(p.id);
+        GlPostFx::Release();
         DestroyTarget(_frame);
         DestroyTarget(_world);
         if (_copy) glDeleteProgram(_copy);
@@ -223,7 +225,8 @@ public:
 
     void CompositeWorld() override {
         if (!_worldOffscreen || !_world.fbo) return;
-        // No grading registered: the identity, a straight copy.
+        if (GlPostFx::Composite(_world.tex, _frame.fbo, _width, _height)) return;
+        // Nothing to grade: the identity, a straight copy.
         Copy(_world.tex, _frame.fbo);
     }
 

@@ -1,0 +1,329 @@
+#include "backend/gl/GlPostFx.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <string>
+
+#include "log/Log.h"
+#include "postfx/PostFxFrame.h"
+
+namespace Engine::GlPostFx {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Separable Gaussian: 9 taps spread over the radius.
+const char* kBlur = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_src;
+uniform vec2 u_step;
+void main() {
+    vec4 acc = vec4(0.0);
+    float wsum = 0.0;
+    for (int i = -4; i <= 4; ++i) {
+        float x = float(i);
+        float w = exp(-x * x / 8.0);
+        acc += texture(u_src, v_uv + u_step * x) * w;
+        wsum += w;
+    }
+    o = acc / wsum;
+}
+)";
+
+const char* kThreshold = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_src;
+uniform vec2 u_texel;
+uniform float u_threshold;
+void main() {
+    vec3 c = 0.25 * (texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb +
+                     texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb +
+                     texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb +
+                     texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb);
+    float br = max(c.r, max(c.g, c.b));
+    float k = max(br - u_threshold, 0.0) / max(br, 1e-4);
+    o = vec4(c * k, 1.0);
+}
+)";
+
+const char* kDown = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_src;
+uniform vec2 u_texel;
+void main() {
+    o = 0.25 * (texture(u_src, v_uv + u_texel * vec2(-1.0, -1.0)) + texture(u_src, v_uv + u_texel * vec2(1.0, -1.0)) +
+                texture(u_src, v_uv + u_texel * vec2(-1.0, 1.0)) + texture(u_src, v_uv + u_texel * vec2(1.0, 1.0)));
+}
+)";
+
+const char* kUp = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_src;     // the smaller, already upsampled level
+uniform sampler2D u_level;   // this level's downsample
+uniform float u_scatter;
+void main() {
+    o = vec4(mix(texture(u_level, v_uv).rgb, texture(u_src, v_uv).rgb, u_scatter), 1.0);
+}
+)";
+
+const char* kComposite = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+out vec4 o;
+uniform sampler2D u_src;
+uniform sampler2D u_bloom;
+uniform float u_bloomIntensity;
+uniform float u_ca;
+uniform float u_contrast;
+uniform float u_saturation;
+uniform float u_temperature;
+uniform float u_vignette;
+uniform vec3 u_filter;
+void main() {
+    vec2 d = v_uv - 0.5;
+    vec3 c;
+    if (u_ca > 0.0) {
+        vec2 off = d * u_ca * 0.03;
+        c = vec3(texture(u_src, v_uv - off).r, texture(u_src, v_uv).g, texture(u_src, v_uv + off).b);
+    } else {
+        c = texture(u_src, v_uv).rgb;
+    }
+    c += texture(u_bloom, v_uv).rgb * u_bloomIntensity;
+    float t = u_temperature / 100.0;
+    c *= vec3(1.0 + 0.2 * t, 1.0 + 0.03 * t, 1.0 - 0.2 * t);
+    c *= u_filter;
+    c = (c - 0.5) * (1.0 + u_contrast / 100.0) + 0.5;
+    float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = mix(vec3(l), c, 1.0 + u_saturation / 100.0);
+    float v = 1.0 - smoothstep(0.25, 0.85, length(d * vec2(1.2, 1.0)));
+    c *= mix(1.0, v, u_vignette);
+    o = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+struct Target {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+};
+
+struct Program {
+    GLuint id = 0;
+    bool failed = false;
+};
+
+struct State {
+    Program blur, threshold, downProg, upProg, composite;
+    GLuint vao = 0;
+    Target a, b;                  // full size: blur ping-pong
+    Target down[4], up[3];        // bloom chain: 1/2 .. 1/16
+    GLuint black = 0;             // bloom stand-in when bloom is off
+};
+State g;
+
+GLuint CompileShader(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        Log::Error("后期处理着色器编译失败: {}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool Use(Program& p, const char* fragment) {
+    if (p.failed) return false;
+    if (!p.id) {
+        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertex);
+        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment) : 0;
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            p.failed = true;
+            return false;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            Log::Error("后期处理着色器链接失败");
+            glDeleteProgram(p.id);
+            p.id = 0;
+            p.failed = true;
+            return false;
+        }
+    }
+    glUseProgram(p.id);
+    return true;
+}
+
+void Ensure(Target& t, int w, int h) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (t.fbo && t.w == w && t.h == h) return;
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+    t.w = w;
+    t.h = h;
+}
+
+void Free(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    t = {};
+}
+
+void Bind(int unit, GLuint tex, GLuint program, const char* name) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glUniform1i(glGetUniformLocation(program, name), unit);
+}
+
+void Draw(GLuint fbo, int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glBindVertexArray(g.vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+GLuint BlackTexture() {
+    if (!g.black) {
+        const unsigned char px[4] = {0, 0, 0, 255};
+        glGenTextures(1, &g.black);
+        glBindTexture(GL_TEXTURE_2D, g.black);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return g.black;
+}
+
+}  // namespace
+
+bool Composite(uint32_t worldTexture, uint32_t frameFbo, int width, int height) {
+    const PostFxFrame& f = PostFxFrame::Current();
+    if (f.passes.empty() || !worldTexture) return false;
+    if (!g.vao) glGenVertexArrays(1, &g.vao);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    GLuint src = worldTexture;
+
+    if (f.Has(PostPass::DepthOfField) && Use(g.blur, kBlur)) {
+        Ensure(g.a, width, height);
+        Ensure(g.b, width, height);
+        // Taps are a quarter of the radius apart, so 9 taps reach the whole radius.
+        const float spread = f.blurRadiusPx / 4.f;
+        const GLint step = glGetUniformLocation(g.blur.id, "u_step");
+        Bind(0, src, g.blur.id, "u_src");
+        glUniform2f(step, spread / float(width), 0);
+        Draw(g.a.fbo, width, height);
+        Bind(0, g.a.tex, g.blur.id, "u_src");
+        glUniform2f(step, 0, spread / float(height));
+        Draw(g.b.fbo, width, height);
+        src = g.b.tex;
+    }
+
+    GLuint bloom = BlackTexture();
+    if (f.Has(PostPass::Bloom) && Use(g.threshold, kThreshold) && Use(g.downProg, kDown) && Use(g.upProg, kUp)) {
+        int w = width, h = height;
+        for (int i = 0; i < 4; ++i) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            Ensure(g.down[i], w, h);
+            if (i < 3) Ensure(g.up[i], w, h);
+        }
+        Use(g.threshold, kThreshold);
+        Bind(0, src, g.threshold.id, "u_src");
+        glUniform2f(glGetUniformLocation(g.threshold.id, "u_texel"), 1.f / float(width), 1.f / float(height));
+        glUniform1f(glGetUniformLocation(g.threshold.id, "u_threshold"), f.bloomThreshold);
+        Draw(g.down[0].fbo, g.down[0].w, g.down[0].h);
+        Use(g.downProg, kDown);
+        for (int i = 1; i < 4; ++i) {
+            Bind(0, g.down[i - 1].tex, g.downProg.id, "u_src");
+            glUniform2f(glGetUniformLocation(g.downProg.id, "u_texel"), 1.f / float(g.down[i - 1].w), 1.f / float(g.down[i - 1].h));
+            Draw(g.down[i].fbo, g.down[i].w, g.down[i].h);
+        }
+        Use(g.upProg, kUp);
+        glUniform1f(glGetUniformLocation(g.upProg.id, "u_scatter"), f.bloomScatter);
+        GLuint smaller = g.down[3].tex;
+        for (int i = 2; i >= 0; --i) {
+            Bind(0, smaller, g.upProg.id, "u_src");
+            Bind(1, g.down[i].tex, g.upProg.id, "u_level");
+            Draw(g.up[i].fbo, g.up[i].w, g.up[i].h);
+            smaller = g.up[i].tex;
+        }
+        bloom = g.up[0].tex;
+    }
+
+    if (!Use(g.composite, kComposite)) {
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        return false;
+    }
+    const GLuint p = g.composite.id;
+    Bind(0, src, p, "u_src");
+    Bind(1, bloom, p, "u_bloom");
+    glUniform1f(glGetUniformLocation(p, "u_bloomIntensity"), f.Has(PostPass::Bloom) ? f.bloomIntensity : 0.f);
+    glUniform1f(glGetUniformLocation(p, "u_ca"), f.chromaticAberration);
+    glUniform1f(glGetUniformLocation(p, "u_contrast"), f.contrast);
+    glUniform1f(glGetUniformLocation(p, "u_saturation"), f.saturation);
+    glUniform1f(glGetUniformLocation(p, "u_temperature"), f.temperature);
+    glUniform1f(glGetUniformLocation(p, "u_vignette"), f.vignette);
+    glUniform3f(glGetUniformLocation(p, "u_filter"), f.colorFilter.r, f.colorFilter.g, f.colorFilter.b);
+    Draw(frameFbo, width, height);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    return true;
+}
+
+void Release() {
+    for (Program* p : {&g.blur, &g.threshold, &g.downProg, &g.upProg, &g.composite})
+        if (p->id) glDeleteProgram(p->id);
+    Free(g.a);
+    Free(g.b);
+    for (Target& t : g.down) Free(t);
+    for (Target& t : g.up) Free(t);
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.black) glDeleteTextures(1, &g.black);
+    g = State{};
+}
+
+}  // namespace Engine::GlPostFx
