@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ErrorBoundary.h"
 #include "log/Log.h"
 #include "ui/Rectangle.h"
 
@@ -40,7 +41,8 @@ const VertexStream& Graphic::Mesh() {
     Node& node = GetNode();
     for (size_t i = 0; i < node.ComponentCount(); ++i) {
         auto* m = dynamic_cast<GeometryModifier*>(node.ComponentAt(i));
-        if (m && m->Enabled() && !m->IsDestroyed()) m->ModifyMesh(_mesh);
+        // Modifiers are often game code: one that throws is logged and skipped, the rest still run.
+        if (m && m->Enabled() && !m->IsDestroyed()) GuardedCall(&node, m->TypeName(), [&] { m->ModifyMesh(_mesh); });
     }
     return _mesh;
 }

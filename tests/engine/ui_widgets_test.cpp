@@ -45,6 +45,16 @@ struct WidgetTest : ::testing::Test {
     }
 };
 
+// A switch in the style of a settings toggle: reacts to its own changes in a subclass hook.
+class Switch : public Toggle {
+    BF_COMPONENT(Switch)
+public:
+    std::vector<bool> seen;
+
+protected:
+    void OnValueChanged(bool on) override { seen.push_back(on); }
+};
+
 template <class T>
 T* MakeWidget(Node* parent, const char* name, Vec2 pos, Vec2 size) {
     Image* img = MakeImage(parent, name, pos, size);
@@ -93,6 +103,13 @@ TEST_F(WidgetTest, ToggleSetKeepsOneOnInChildOrderAndReportsOnlyChanges) {
     EXPECT_TRUE(lone->IsOn());
     Click({0, -300});
     EXPECT_FALSE(lone->IsOn());
+
+    // A subclass hears its changes before the listeners; silent sets stay silent.
+    Switch* sw = MakeWidget<Switch>(&canvas->GetNode(), "Switch", {300, -300}, {100, 50});
+    Click({300, -300});
+    sw->SetOnWithoutNotify(false);
+    sw->SetOn(true);
+    EXPECT_EQ(sw->seen, (std::vector<bool>{true, true}));
 }
 
 TEST_F(WidgetTest, SliderReportsEveryNewValueAndTheEndOfADrag) {
