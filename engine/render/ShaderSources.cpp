@@ -4,8 +4,9 @@ namespace Engine::ShaderSources {
 
 namespace {
 // Vertex colours are straight alpha; textures are premultiplied, so the tint is premultiplied here
-// and every fragment shader works in premultiplied space.
-const char* kHeader = "#version 300 es\nprecision mediump float;\n";
+// and every fragment shader works in premultiplied space. Fragment maths is highp: mediump (half
+// floats on phone GPUs) cannot address single texels of a 2048 atlas page.
+const char* kHeader = "#version 300 es\nprecision highp float;\n";
 }  // namespace
 
 const std::string& Vertex() {

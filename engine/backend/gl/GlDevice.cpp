@@ -78,7 +78,7 @@ void main() {
 }
 )";
 const char* kCopyFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_tex;
 out vec4 o_color;

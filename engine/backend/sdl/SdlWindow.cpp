@@ -162,11 +162,15 @@ void Swap() {
     SdlState& s = W();
     if (!s.window || !s.gl) return;
     SDL_GL_SwapWindow(s.window);
-    // Until a renderer draws, the next frame shows the camera's background (or the sky).
+#ifndef __EMSCRIPTEN__
+    // Until a renderer draws, the next frame shows the camera's background (or the sky). Not in a
+    // browser: there the swap presents nothing; the page shows the drawing buffer after the frame
+    // callback returns, so clearing here would wipe the frame just drawn.
     Color c{0.53f, 0.77f, 0.92f, 1};
     if (Camera* cam = Scenes::MainCamera()) c = cam->background;
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
+#endif
 }
 
 void AddContextListener(ContextFn fn) {
