@@ -199,11 +199,15 @@ void Send(Node* n, PointerKind kind, const PointerState& st, Vec2 delta) {
     ev.delta = delta;
     ev.pressPosition = st.pressPosition;
     const uint32_t bit = PointerBit(kind);
+    // Endings reach a receiver that stopped accepting pointers after the interaction began, so it
+    // can let go of what it holds (a dragged preview, a pressed look); nothing new starts there.
+    const bool ending = kind == PointerKind::Up || kind == PointerKind::DragEnd || kind == PointerKind::Exit;
     // Handlers may add or remove components; walk by index and re-check the bound each step.
     for (size_t i = 0; i < n->ComponentCount(); ++i) {
         Component* c = n->ComponentAt(i);
         auto* r = dynamic_cast<PointerReceiver*>(c);
-        if (!r || !(r->PointerKinds() & bit) || !Accepts(c, r)) continue;
+        if (!r || !(r->PointerKinds() & bit)) continue;
+        if (ending ? !c->IsActiveAndEnabled() : !Accepts(c, r)) continue;
         GuardedCall(n, PointerKindName(kind), [&] { c->OnPointer(ev); });
     }
 }

@@ -431,3 +431,21 @@ TEST_F(PointerTest, WarmHitTestsMakeNoAllocation) {
     EXPECT_EQ(CountedAllocations() - before, 0);
 }
 #endif
+
+TEST_F(PointerTest, AReceiverThatStopsAcceptingMidwayStillGetsTheEndings) {
+    // A drag source disabled during its drag (another finger changed the mode) must still hear
+    // the drag end so it can clean up; it gets no click and nothing new starts on it.
+    Image* a = MakeImage(&canvas->GetNode(), "A", {0, 0}, {100, 100});
+    Recorder* rec = a->GetNode().Add<Recorder>(kPointerPressKinds | kPointerDragKinds |
+                                               PointerBit(PointerKind::Enter) | PointerBit(PointerKind::Exit));
+    MouseDown({0, 0});
+    MouseTo({30, 0});
+    rec->accepts = false;
+    MouseTo({45, 0});
+    MouseUp({45, 0});
+    MouseTo({800, 0});
+    EXPECT_EQ(Take(), (Strings{"A:Enter", "A:Down", "A:DragBegin", "A:Drag", "A:Up", "A:DragEnd", "A:Exit"}));
+    MouseDown({0, 0});
+    MouseUp({0, 0});
+    EXPECT_TRUE(Take().empty());
+}
