@@ -39,15 +39,21 @@ std::vector<const Sprite*> MakeAtlases() {
     return kinds;
 }
 
+const std::vector<const Sprite*>& Kinds() {
+    static const std::vector<const Sprite*> kinds = MakeAtlases();
+    return kinds;
+}
+
 struct Scene {
     std::vector<TextDrawable*> labels;
 };
 
-Scene Build(const std::vector<const Sprite*>& kinds) {
+Scene Build(const std::vector<const Sprite*>& kinds, int sprites = 1000, int labels = 200) {
     Scene s;
-    // Page 0: 300 background tiles; page 1: 500 characters with z from their row; page 2: 200 effects.
-    for (int i = 0; i < 1000; ++i) {
-        const int page = i < 300 ? 0 : (i < 800 ? 1 : 2);
+    // Page 0: 30 % background tiles; page 1: half characters with z from their row; page 2: 20 %
+    // effects.
+    for (int i = 0; i < sprites; ++i) {
+        const int page = i < sprites * 3 / 10 ? 0 : (i < sprites * 8 / 10 ? 1 : 2);
         Node* n = Node::CreateRoot("s");
         const float x = float(i % 40) * 0.6f - 12, y = float(i / 40 % 25) * 0.4f - 5;
         n->SetPosition({x, y, page == 1 ? 0.1f * y + float(i % 7) * 0.001f : 0});
@@ -56,7 +62,7 @@ Scene Build(const std::vector<const Sprite*>& kinds) {
         d->SetSprite(kinds[size_t(page * 9 + i % 9)]);
         d->SetLayer(page == 0 ? "Background" : page == 1 ? "Character" : "Foreground");
     }
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < labels; ++i) {
         Node* n = Node::CreateRoot("t");
         n->SetPosition({float(i % 20) - 10, float(i / 20) - 5, 0});
         auto* t = n->Add<TextDrawable>();
@@ -85,8 +91,7 @@ void RunFrames(benchmark::State& state, bool changingText, bool gl) {
         state.SkipWithError("no GL context (run under xvfb-run to include GL submission)");
         return;
     }
-    static std::vector<const Sprite*> kinds = MakeAtlases();
-    Scene scene = Build(kinds);
+    Scene scene = Build(Kinds());
     app.Step();  // first frame: glyph rasterising, uploads
     int frame = 0;
     for (auto _ : state) {
@@ -107,6 +112,15 @@ void RunFrames(benchmark::State& state, bool changingText, bool gl) {
 }
 
 void BM_RenderFrame_Headless(benchmark::State& state) { RunFrames(state, false, false); }
+
+// Batching alone: 2000 sprites, no text.
+void BM_Batch2000Sprites(benchmark::State& state) {
+    TestApp app({.dt = 1.0 / 60, .screen = {1280, 720}});
+    Build(Kinds(), 2000, 0);
+    app.Step();
+    for (auto _ : state) Render::RenderFrame();
+    state.counters["draw_calls"] = double(Render::LastFrame().drawCalls);
+}
 void BM_RenderFrame_HeadlessChangingText(benchmark::State& state) { RunFrames(state, true, false); }
 void BM_RenderFrame_Gl(benchmark::State& state) { RunFrames(state, false, true); }
 void BM_RenderFrame_GlChangingText(benchmark::State& state) { RunFrames(state, true, true); }
@@ -114,6 +128,7 @@ void BM_RenderFrame_GlChangingText(benchmark::State& state) { RunFrames(state, t
 }  // namespace
 
 BENCHMARK(BM_RenderFrame_Headless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Batch2000Sprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrame_HeadlessChangingText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrame_Gl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrame_GlChangingText)->Unit(benchmark::kMicrosecond);
