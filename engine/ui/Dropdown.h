@@ -53,6 +53,8 @@ public:
     Event<int> OnChanged;
 
     void OnDeactivate() override;
+    // The open list lives on the canvas root, not under the widget: it goes with the widget.
+    void OnDestroying() override { Close(); }
 
 protected:
     uint32_t ExtraPointerKinds() const override { return PointerBit(PointerKind::Click); }

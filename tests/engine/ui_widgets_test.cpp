@@ -290,3 +290,20 @@ TEST_F(WidgetTest, ScrollAreaInertiaGlidesOnAfterReleaseAndStopsAtTheEnd) {
     app.Run(10);
     EXPECT_EQ(area->Offset().y, held);
 }
+
+TEST_F(WidgetTest, AnOpenDropdownListGoesAwayWithItsWidget) {
+    Dropdown* d = MakeWidget<Dropdown>(&canvas->GetNode(), "Choice", {0, 0}, {300, 60});
+    d->SetOptions({"一", "二"});
+    d->Open();
+    ASSERT_TRUE(d->IsOpen());
+    Handle<Node> list(d->OptionNode(0)->Parent());
+    d->GetNode().Activate(false);
+    app.Step();
+    EXPECT_FALSE(list);
+    d->GetNode().Activate(true);
+    d->Open();
+    Handle<Node> again(d->OptionNode(0)->Parent());
+    Destroy(&d->GetNode());
+    app.Step();
+    EXPECT_FALSE(again);
+}
