@@ -483,6 +483,30 @@ TEST_F(SoundsTest, UnplayableGroupsGiveNothing) {
     EXPECT_EQ(mgr->soundPool.ActiveCount(), 0u);
 }
 
+TEST(SoundGroupData, BrokenDataNamesFileAndFieldAndKeepsTheRest) {
+    Engine::LogCapture log;
+    nlohmann::json j = {{"soundsMappings",
+                         {{{"name", 99999}, {"sounds", {{"soundType", 1}}}},
+                          {{"name", 2}, {"sounds", {{"soundType", 9}, {"probability", "often"}, {"loop", true}}}},
+                          {{"name", 5}, {"sounds", {{"soundType", 1}, {"probability", 1.5}}}}}}};
+    Engine::JsonDocument doc("SO/Sounds/Broken.json", j);
+    SoundData d;
+    SoundData::FromJson(doc.Root(), d);
+    d.Initialize();
+    EXPECT_TRUE(log.Contains("SO/Sounds/Broken.json"));
+    EXPECT_TRUE(log.Contains("soundsMappings[0].name"));
+    EXPECT_TRUE(log.Contains("soundsMappings[1].sounds.soundType"));
+    EXPECT_TRUE(log.Contains("soundsMappings[1].sounds.probability"));
+    EXPECT_TRUE(log.Contains("soundsMappings[2].sounds.probability"));
+    ASSERT_NE(d.GetSoundList(SoundName::SFX_card_fly), nullptr);
+    const SoundGroup& g = *d.GetSoundList(SoundName::SFX_card_fly);
+    EXPECT_EQ(g.soundType, SoundType::Null);  // neutral: it will not play
+    EXPECT_FLOAT_EQ(g.probability, 1.0f);
+    EXPECT_TRUE(g.loop);
+    EXPECT_EQ(d.soundsMappings.size(), 2u);
+    EXPECT_FLOAT_EQ(d.GetSoundList(SoundName::SFX_pop_in)->probability, 1.0f);  // clamped into 0..1
+}
+
 TEST_F(SoundsTest, MissingClipFileGivesOneWarningAndSilence) {
     Engine::Clips::ForgetFailures();
     Engine::LogCapture log;

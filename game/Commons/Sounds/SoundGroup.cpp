@@ -34,7 +34,8 @@ void SoundGroup::FromJson(const Engine::JsonField& j, SoundGroup& out) {
     }
     out.uniqueId = j["uniqueId"].String();
     out.probability = j["probability"].Float(1);
-    if (j["probability"].Exists()) j["probability"].CheckRange(out.probability, 0, 1);
+    if (j["probability"].Exists() && !j["probability"].CheckRange(out.probability, 0, 1))
+        out.probability = out.probability < 0 ? 0.0f : 1.0f;
     out.loop = j["loop"].Bool(false);
     out.playType = j["playType"].Enum(PlayType::RandomOne, 0, 1);
     out.soundType = j["soundType"].Enum(SoundType::Null, 0, 6);
