@@ -165,6 +165,10 @@ const Sprite* Add(std::string_view name, int width, int height, const uint8_t* r
         Log::Error("精灵 \"{}\": 无效的图像数据", name);
         return nullptr;
     }
+    if (width > kPage - 2 * kPad || height > kPage - 2 * kPad) {  // before allocating anything
+        Log::Error("精灵 \"{}\": 尺寸 {}x{} 无法放入 {} 像素的图集", name, width, height, kPage);
+        return nullptr;
+    }
     std::vector<uint8_t> flipped(size_t(width) * size_t(height) * 4);
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)

@@ -99,6 +99,8 @@ bool ParseSpriteTag(std::string_view s, size_t at, size_t& end, std::string& nam
     return true;
 }
 
+constexpr int kMaxRasterPx = 256;
+
 struct Scale {
     int px = 1;            // raster size
     float unitsPerPx = 1;  // layout units per raster pixel
@@ -108,11 +110,13 @@ struct Scale {
 
 Scale MakeScale(const TextStyle& style, float pixelsPerUnit) {
     Scale sc;
-    const float size = std::max(style.size, 0.0f);
-    const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+    // NaN and negative sizes count as 0; absurd scales are capped (glyphs beyond 256 px gain
+    // nothing and would blow up the rasteriser).
+    const float size = style.size > 0 && std::isfinite(style.size) ? style.size : 0.0f;
+    const float ppu = pixelsPerUnit > 0 && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : 1;
     sc.face = Glyphs::UseFace();
     // The stub works in layout units directly so its advances are exactly 0.6 em.
-    sc.px = sc.face ? std::max(1, int(std::lround(size * ppu))) : 1;
+    sc.px = sc.face ? int(std::clamp(std::round(size * ppu), 1.0f, float(kMaxRasterPx))) : 1;
     sc.unitsPerPx = sc.face ? size / float(sc.px) : size;
     sc.m = Glyphs::MetricsAt(sc.px);
     if (!sc.face) sc.m = {0.8f, 0.2f, 1.2f};
@@ -219,7 +223,8 @@ thread_local std::vector<LineRange> t_lines;
 void LayoutText(std::string_view utf8, const TextStyle& style, Rect box, float pixelsPerUnit, TextLayout& out) {
     out.Clear();
     const Scale sc = MakeScale(style, pixelsPerUnit);
-    const float lineH = sc.m.lineHeight * sc.unitsPerPx * std::max(style.lineSpacing, 0.0f);
+    const float spacing = style.lineSpacing > 0 && std::isfinite(style.lineSpacing) ? style.lineSpacing : 0.0f;
+    const float lineH = sc.m.lineHeight * sc.unitsPerPx * spacing;
     const float ascent = sc.m.ascent * sc.unitsPerPx;
     out.lineHeight = lineH;
     auto& el = t_elements;

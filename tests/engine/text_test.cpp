@@ -2,6 +2,8 @@
 // FreeType path when this machine has a Chinese face.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,26 @@ TEST(TextLayout, SpriteTagIsTheOnlyParsedTag) {
     EXPECT_TRUE(l.sprites.empty());
     EXPECT_EQ(l.glyphs.size(), 1u);
     EXPECT_TRUE(log.Contains("no_such_icon"));
+}
+
+TEST(TextLayout, OutOfRangeSizesAreNeutral) {
+    TestApp app;
+    TextLayout l;
+    for (float size : {std::nanf(""), -5.0f, 0.0f, std::numeric_limits<float>::infinity()}) {
+        TextStyle style;
+        style.size = size;
+        style.lineSpacing = size;
+        LayoutText("面包 ab", style, {0, 0, 100, 100}, 1, l);
+        EXPECT_FLOAT_EQ(l.size.x, 0) << size;
+        EXPECT_FLOAT_EQ(l.size.y, 0) << size;
+    }
+    // A huge pixel scale must not reach the rasteriser unbounded.
+    Fonts::SetStubMetrics(false);
+    TextStyle style;
+    style.size = 10;
+    LayoutText("面", style, {0, 0, 0, 0}, 1e9f, l);
+    EXPECT_NEAR(l.size.x, MeasureText("面", style, 0, 25.6f).x, 1e-3f) << "capped at 256 px";
+    Fonts::Reset();
 }
 
 TEST(TextLayout, MalformedUtf8DoesNotBreakLayout) {
