@@ -20,7 +20,9 @@ using Commons::Sounds::MixerType;
 using Commons::Sounds::SoundManager;
 using Commons::Sounds::SoundName;
 
-AnimationController::AnimationController(Character& character) : _character(&character) {}
+AnimationController::AnimationController(Character& character) : _character(&character) {
+    skeletonComponent = character.GetNode().FindBelow<Engine::Skeleton>(true);
+}
 
 void AnimationController::Spawn() {
     _stepSound.Reset();
@@ -40,6 +42,10 @@ void AnimationController::Return() {
     _moveEnable = false;
     _pathList.clear();
     _curAnimName.clear();
+    if (Engine::Skeleton* sk = skeletonComponent.Get()) {
+        sk->StopAll();
+        sk->Apply(0);
+    }
     // The step sound belongs to this life; a pooled character must not keep walking audibly.
     _stepSound.Stop(0);
     _stepSound.Reset();
@@ -119,9 +125,15 @@ bool AnimationController::PlayAnimation(const std::string& animationName, int pl
     if (animationName == _curAnimName) return false;
     _curAnimName = animationName;
     if (_skeletonAlpha == 0) SetSkeletonAlpha(1);
-    (void)playCount;
-    // No skeleton runtime drives the figure yet: the play ends as it starts.
-    if (completeCallback) completeCallback();
+    Engine::Skeleton* sk = skeletonComponent.Get();
+    Engine::AnimHandle entry;
+    if (sk) {
+        entry = sk->Play(0, animationName, playCount == AnimCount::Loop);
+        for (int i = 1; entry && i < playCount; ++i) entry = sk->Queue(0, animationName, false);
+    }
+    if (!completeCallback) return true;
+    if (entry) entry.OnCycle(std::move(completeCallback));
+    else completeCallback();  // nothing to play: it ends as it starts
     return true;
 }
 
@@ -142,6 +154,7 @@ void AnimationController::Restrained(bool isRestrain) {
 
 void AnimationController::SetSkeletonAlpha(float alpha) {
     _skeletonAlpha = alpha;
+    if (Engine::Skeleton* sk = skeletonComponent.Get()) sk->SetAlpha(alpha);
     Engine::Node* skeleton = _character->SkeletonNode();
     if (!skeleton) return;
     std::vector<Engine::SpriteDrawable*> drawables;
@@ -150,6 +163,10 @@ void AnimationController::SetSkeletonAlpha(float alpha) {
 }
 
 void AnimationController::SetSkeletonScaleX(float scaleX) {
+    if (Engine::Skeleton* sk = skeletonComponent.Get()) {
+        sk->SetMirror(scaleX < 0);
+        return;
+    }
     Engine::Node* skeleton = _character->SkeletonNode();
     if (!skeleton) return;
     Engine::Vec3 s = skeleton->LocalScale();

@@ -13,6 +13,7 @@
 #include "Characters/Controller/MovePointInfo.h"
 #include "Commons/Sounds/SoundHandle.h"
 #include "core/Core.h"
+#include "skeleton/Skeleton.h"
 
 namespace Characters::Common {
 class Character;
@@ -63,8 +64,9 @@ public:
     void MoveStop();
     void ProcessMovement();
 
-    // Main track. The completion callback runs when the last play ends. Without a skeleton to play
-    // on, the play completes at once, so a death still fades out and goes back to its pool.
+    // Main track. The completion callback runs when the last play ends. A figure without a
+    // skeleton, or a name the skeleton lacks, completes at once, so a death still fades out and
+    // goes back to its pool.
     bool PlayAnimation(const std::string& animationName, int playCount, Callback completeCallback = {});
 
     void Restrained(bool isRestrain);
@@ -72,6 +74,8 @@ public:
     // The drawn figure: its alpha (0 keeps a fresh character invisible until its first play) and its
     // facing (horizontal scale 1 faces right, -1 left).
     float SkeletonAlpha() const { return _skeletonAlpha; }
+    Engine::Skeleton* skeleton() const { return skeletonComponent.Get(); }
+    Engine::Handle<Engine::Skeleton> skeletonComponent;
     void SetSkeletonAlpha(float alpha);
     void SetSkeletonScaleX(float scaleX);
 
