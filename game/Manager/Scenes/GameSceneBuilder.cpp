@@ -91,8 +91,10 @@ void GameSceneBuilder::BuildScenery() {
          {lastBottom[1], Vec2{26.0f, lastBottom[1].y}, Vec2{26.0f, lastTop[2].y}, lastTop[2]}, Earth, field);
 
     // The hedge along the top of the lawn and the path along its front.
+    Strip(scenery, "HedgeShade", "board_hedge_shadow", -13.0f, 26.0f, firstTop[3].y, Hedge);
     Strip(scenery, "Hedge", "board_hedge", -13.0f, 26.0f, firstTop[3].y - 0.12f, Hedge);
     Strip(scenery, "Path", "board_path", -24.0f, 26.0f, firstBottom[0].y + 0.14f, Path);
+    Strip(scenery, "LawnEdge", "board_lawn_edge", -24.0f, 26.0f, firstBottom[0].y + 0.02f, Path);
     int flower = 0;
     for (float x = -9.0f; x < 26.0f; x += 4.7f)
         Sprite(scenery, fmt::format("Flowers ({})", flower++), "board_flowers", {x, firstTop[3].y - 0.2f}, Hedge);
