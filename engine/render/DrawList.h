@@ -83,7 +83,7 @@ public:
     void EndItem();
     // The item being built (between BeginItem and EndItem) or the last one added.
     DrawItem& Current() { return _items.back(); }
-    // Drops the item being built together with its vertices (nothing to draw after all).
+    // Drops the last item (being built or just ended) together with its vertices and indices.
     void CancelItem();
 
     // Stores a property block and returns its index for DrawItem::propertyBlock.

@@ -155,6 +155,12 @@ void CollectDrawables(const PassView& view) {
 }
 
 void SortPass(PassRecord& p) {
+    // A NaN z (a node moved by a broken tween) would make the comparison inconsistent, which
+    // sorting does not survive: it sorts as 0.
+    for (DrawItem& it : p.list.Items()) {
+        if (std::isnan(it.z)) it.z = 0;
+        if (std::isnan(it.subZ)) it.subZ = 0;
+    }
     const auto& items = p.list.Items();
     const int hide = DrawLayers::HideIndex();
     p.order.clear();
@@ -321,6 +327,15 @@ PassView CurrentWorldView() {
 }
 
 uint64_t NextCreationOrder() { return ++S().creation; }
+
+bool ApplyDrawGroup(const Node& node, DrawItem& item) {
+    const int hide = DrawLayers::HideIndex();
+    const DrawGroup* g = GroupOf(node);
+    if (!g) return item.layer != hide;
+    if (g->Layer() == hide) return false;
+    ApplyGroup(item, *g);
+    return true;
+}
 
 void RenderFrame() {
     auto& s = S();

@@ -120,6 +120,11 @@ const FrameRecord& LastFrame();
 // Writes the last drawn frame as a PNG. False (logged) without a GPU or on a write error.
 bool SaveScreenshot(const std::string& path);
 
+// For world submitters (particles, skeletons): after filling an item's own key, gives it the key of
+// the nearest enabled DrawGroup at or above `node` (the group then sorts as one unit). Returns false
+// when the item must not be drawn: the group, or the item itself without a group, is on "Hide".
+bool ApplyDrawGroup(const Node& node, DrawItem& item);
+
 // Creation order for drawables: one counter for the run.
 uint64_t NextCreationOrder();
 

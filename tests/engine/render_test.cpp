@@ -71,9 +71,11 @@ TEST(RenderSort, LayerThenOrderThenZDescendingThenCreation) {
         {"charTieB", "Character", 0, 0.5f},  {"shadow", "Shadow", 100, 0},
     };
     for (const Case& c : cases) MakeSprite(c.name, s, c.layer, c.order, c.z);
+    // NaN z sorts as 0 (after charTieB by creation, before charLowZ) instead of breaking the sort.
+    MakeSprite("charNan", s, "Character", 0, std::nanf(""));
     app.Step();
-    const std::vector<std::string> expected = {"bg",       "shadow",   "charHighZ", "charTieA",
-                                               "charTieB", "charLowZ", "charOrder1", "fg"};
+    const std::vector<std::string> expected = {"bg",       "shadow",  "charHighZ", "charTieA",  "charTieB",
+                                               "charNan",  "charLowZ", "charOrder1", "fg"};
     EXPECT_EQ(DrawnNames(), expected);
 }
 
@@ -104,6 +106,34 @@ TEST(RenderSort, DrawGroupSortsAsOneUnitAndHideHidesWhileRunning) {
     app.Run(2);
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"before", "after"}));
     EXPECT_GT(counter->updates, 0) << "a hidden group keeps running";
+}
+
+TEST(RenderSort, SubmittedItemsJoinTheirDrawGroup) {
+    TestApp app;
+    const Sprite* s = SolidSprite("submit_px");
+    static Node* emitter;  // a particle-like producer inside a group
+    Node* groupNode = Node::CreateRoot("group");
+    auto* g = groupNode->Add<DrawGroup>();
+    g->SetLayer("Foreground");
+    emitter = groupNode->CreateChild("particles");
+    MakeSprite("front", s, "Foreground", 1, 0);
+    MakeSprite("back", s, "Background", 0, 0);
+    Render::AddSubmitter(RenderPass::World, [](DrawList& out, const PassView&) {
+        if (!emitter) return;
+        DrawItem& it = out.BeginItem(VertexFormat::World);
+        it.layer = DrawLayers::Index("Character");
+        it.node = Handle<Node>(emitter);
+        for (int i = 0; i < 4; ++i) out.Push(WorldVertex{});
+        out.PushQuadIndices(0);
+        out.EndItem();
+        if (!Render::ApplyDrawGroup(*emitter, out.Items().back())) out.CancelItem();
+    });
+    app.Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"back", "particles", "front"}));
+    g->SetLayer("Hide");
+    app.Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"back", "front"}));
+    emitter = nullptr;
 }
 
 TEST(RenderSort, HiddenInactiveAndSpritelessDrawNothing) {
