@@ -19,7 +19,30 @@ std::array<float, CellManager::Rows> CellManager::CellWidthsInverse{};
 std::array<float, CellManager::Rows> CellManager::RowBottomPosY{};
 std::array<Engine::Handle<Cell>, CellManager::Rows * CellManager::Cols> CellManager::CellList{};
 
-Cell* CellManager::GetCell(int row, int col) { return CellList[static_cast<size_t>(row * Cols + col)].Get(); }
+namespace {
+bool RowOnBoard(int row, const char* what) {
+    if (row >= 0 && row < CellManager::Rows) return true;
+    Log::Error("CellManager.{}: row {} is off the board", what, row);
+    return false;
+}
+}  // namespace
+
+float CellManager::GetCellWidth(int row) {
+    return RowOnBoard(row, "GetCellWidth") ? CellWidths[static_cast<size_t>(row)] : 0.0f;
+}
+
+float CellManager::GetCellWidthInverse(int row) {
+    return RowOnBoard(row, "GetCellWidthInverse") ? CellWidthsInverse[static_cast<size_t>(row)] : 0.0f;
+}
+
+Cell* CellManager::GetCell(int row, int col) {
+    if (!RowOnBoard(row, "GetCell")) return nullptr;
+    if (col < 0 || col >= Cols) {
+        Log::Error("CellManager.GetCell: column {} is off the board", col);
+        return nullptr;
+    }
+    return CellList[static_cast<size_t>(row * Cols + col)].Get();
+}
 
 Engine::Vec2 CellManager::GetCellPosition(int row, int col) {
     const Cell* cell = GetCell(row, col);
@@ -44,7 +67,11 @@ bool CellManager::CacheCellPositions() {
     bool complete = true;
     for (int r = 0; r < Rows; ++r) {
         const std::string rowName = fmt::format("Row ({})", r);
-        Engine::Node* rowNode = Engine::FindNode(rowName);
+        // Under the scene's cell table when there is one, so no other object of the same name
+        // is mistaken for a row.
+        const CellManager* manager = Instance();
+        Engine::Node* table = manager ? manager->cellTable.Get() : nullptr;
+        Engine::Node* rowNode = table ? table->Child(rowName) : Engine::FindNode(rowName);
         if (!rowNode) {
             Log::Error("CellManager: 场景中缺少 {}", rowName);
             complete = false;

@@ -37,8 +37,10 @@ public:
     static std::array<float, Rows> RowBottomPosY;
     static std::array<Engine::Handle<Cell>, Rows * Cols> CellList;
 
-    static float GetCellWidth(int row) { return CellWidths[static_cast<size_t>(row)]; }
-    static float GetCellWidthInverse(int row) { return CellWidthsInverse[static_cast<size_t>(row)]; }
+    // A row or column off the board is a caller's mistake: it is logged and answered with 0, none
+    // or the origin instead of reading past the tables.
+    static float GetCellWidth(int row);
+    static float GetCellWidthInverse(int row);
     static Engine::Vec2 GetCellPosition(int row, int col);
     static Cell* GetCell(int row, int col);
     static int PositionToRow(Engine::Vec3 position);

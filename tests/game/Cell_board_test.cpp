@@ -280,3 +280,13 @@ TEST_F(Board, GuidesFollowCardSelectionOnlyDuringTheBattle) {
     GlobalEvents::NotifyOnCardDropped(nullptr);
     EXPECT_FALSE(board.manager->GuidesShown());
 }
+
+TEST_F(Board, LookupsOffTheBoardAreRefusedWithALogInsteadOfReadingPastTheTables) {
+    Engine::LogCapture log;
+    EXPECT_EQ(CellManager::GetCell(6, 0), nullptr);
+    EXPECT_EQ(CellManager::GetCell(0, 12), nullptr);
+    EXPECT_EQ(CellManager::GetCell(-1, 3), nullptr);
+    EXPECT_EQ(CellManager::GetCellWidth(7), 0);
+    EXPECT_EQ(CellManager::GetCellWidthInverse(-1), 0);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 5);
+}

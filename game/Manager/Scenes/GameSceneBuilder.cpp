@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
@@ -131,6 +132,16 @@ void GameSceneBuilder::Build() {
         g->SetLayer(SortingLayer::Hide);
         g->SetEnabled(false);
     }
+    // The pools keep the lists of living allies and enemies by the characters' sides.
+    Commons::Tools::PoolManager::SetUnitClassifier([](Engine::Component& c) {
+        using Side = Commons::Tools::PoolManager::UnitSide;
+        const auto* character = dynamic_cast<const Characters::Common::Character*>(&c);
+        switch (Characters::Common::Character::TypeOf(character)) {
+            case Characters::Common::CharacterType::Ally: return Side::Ally;
+            case Characters::Common::CharacterType::Enemy: return Side::Enemy;
+            default: return Side::None;
+        }
+    });
     pools->allyUnits = allyUnits;
     pools->enemyUnits = enemyUnits;
     pools->sceneObjects = Node::CreateRoot("SceneObjects");
