@@ -106,6 +106,7 @@ void ReadEmitter(const JsonField& e, EmitterData& d) {
         else shape["type"].Error("expected \"point\", \"circle\", \"cone\" or \"box\"");
         d.radius = ReadNonNegative(shape["radius"], 0);
         d.angle = shape["angle"].Float(d.angle);
+        d.direction = shape["direction"].Float(d.direction);
         d.box = {ReadNonNegative(shape["width"], 1), ReadNonNegative(shape["height"], 1)};
         d.offset = {shape["x"].Float(0), shape["y"].Float(0)};
     }

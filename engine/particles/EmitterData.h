@@ -51,7 +51,8 @@ struct EmitterData {
     Color startColorAlt = Color::White();  // colours are picked between the two
     EmitterShape shape = EmitterShape::Point;
     float radius = 0;              // circle and cone
-    float angle = 25;              // cone half-angle, degrees around +y
+    float angle = 25;              // cone half-angle, degrees around the direction
+    float direction = 90;          // cone and box: emission direction, degrees (90 = up)
     Vec2 box{1, 1};
     Vec2 offset;                   // shape centre relative to the emitter node
     SimulationSpace space = SimulationSpace::Local;

@@ -52,13 +52,14 @@ void ParticleEmitter::Spawn(int count, Pcg32& r, float xSign, float scale) {
                 break;
             }
             case EmitterShape::Cone: {
-                const float a = (90 + r.Range(-d.angle, d.angle)) * Deg2Rad;
+                const float a = (d.direction + r.Range(-d.angle, d.angle)) * Deg2Rad;
                 dir = {std::cos(a), std::sin(a)};
                 pos += Vec2{r.Range(-d.radius, d.radius), 0};
                 break;
             }
             case EmitterShape::Box:
                 pos += Vec2{r.Range(-0.5f, 0.5f) * d.box.x, r.Range(-0.5f, 0.5f) * d.box.y};
+                dir = {std::cos(d.direction * Deg2Rad), std::sin(d.direction * Deg2Rad)};
                 break;
         }
         // A mirrored effect (negative z scale) spawns to the other side and flies the other way.

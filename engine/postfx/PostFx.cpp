@@ -39,7 +39,7 @@ void Prepare() {
         const Vec2 screen = Platform::ScreenSize();
         f = fx->Evaluate(std::max(1, int(screen.y)));
     }
-    Render::Device().SetWorldToOffscreen(!f.passes.empty());
+    Render::SetWorldOffscreen(!f.passes.empty());
     g_current = std::move(f);
 }
 
