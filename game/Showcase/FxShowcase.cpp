@@ -91,6 +91,10 @@ void FxShowcase::Build() {
         fx->Set(PostFxParam::Saturation, 12);
         fx->Set(PostFxParam::Temperature, -20);
         PostFxTween::To(fx, PostFxParam::Temperature, 20, 2.5f).Ease(Ease::InOutSine).Loops(-1, LoopMode::Alternate);
+        // A gentle focus breathing keeps the blur pass in the picture without hiding the effects.
+        fx->SetDepthOfField(DepthOfFieldMode::Bokeh);
+        fx->Set(PostFxParam::FocalLength, 10);
+        PostFxTween::To(fx, PostFxParam::FocalLength, 45, 3.0f).Ease(Ease::InOutSine).Loops(-1, LoopMode::Alternate);
     }
     Log::Info("FxShowcase: scene built");
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Opens FxShowcase with GL under a virtual X server and checks the screenshot: particles of the
+# authored effects are drawn (gold sparkles, pink petals) and the post-processing really ran (the
+# vignette darkens the corners well below the sky's own colour). Arguments: the breadfront
+# executable, the build directory. Exit 77 (skip) only without an X server.
+set -uo pipefail
+game="$1"
+build="$2"
+probe="$build/tools/bf_png_probe"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+
+if ! command -v xvfb-run >/dev/null; then
+  echo "fx_showcase: skipped: xvfb-run is not installed, no X server can start"
+  exit 77
+fi
+if ! xvfb-run -a true >/dev/null 2>&1; then
+  echo "fx_showcase: skipped: xvfb-run could not start an X server"
+  exit 77
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --scene FxShowcase --frames 8 --screenshot "$out/out.png" \
+  >"$out/log.txt" 2>&1
+status=$?
+if [ $status -ne 0 ] || [ ! -s "$out/out.png" ]; then
+  echo "fx_showcase: breadfront failed (exit $status) or wrote no screenshot:"
+  cat "$out/log.txt"
+  exit 1
+fi
+if grep -q "\[error\]" "$out/log.txt"; then
+  echo "fx_showcase: errors were logged:"
+  cat "$out/log.txt"
+  exit 1
+fi
+read -r w h colours < <("$probe" "$out/out.png")
+echo "fx_showcase: screenshot ${w}x${h}, $colours colours"
+px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 6 }'; }
+py() { awk -v h="$h" -v y="$1" 'BEGIN { printf "%d", h / 2 - y * h / 6 }'; }
+failures=0
+any() {  # name, world x, world y (top-left of the box), world width, world height, colour, tolerance
+  local x y bw bh
+  x=$(px "$2"); y=$(py "$3")
+  bw=$(awk -v h="$h" -v s="$4" 'BEGIN { printf "%d", s * h / 6 }'); bh=$(awk -v h="$h" -v s="$5" 'BEGIN { printf "%d", s * h / 6 }')
+  if ! "$probe" "$out/out.png" --any "$x" "$y" "$bw" "$bh" "$6" "$7" >/dev/null; then
+    echo "fx_showcase: FAILED no $1 in world box ($2, $3, $4 x $5)"
+    failures=$((failures + 1))
+  fi
+}
+any "gold level-up sparkle" -5.0 0.3 1.6 1.6 "#F4B400" 60
+any "pink sakura petal"      2.2 1.6 2.0 1.6 "#F8BBD0" 30
+# Vignette: the top-left corner of a sky-blue frame comes out much darker than the sky.
+corner=$("$probe" "$out/out.png" 2 2)
+red=$((16#${corner:1:2}))
+if [ "$red" -gt 150 ]; then
+  echo "fx_showcase: FAILED the corner $corner is not darkened by the vignette (sky is #B3E5FC)"
+  failures=$((failures + 1))
+fi
+[ $failures -eq 0 ] || exit 1
+echo "fx_showcase: ok"
