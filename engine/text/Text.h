@@ -101,8 +101,9 @@ namespace Fonts {
 // The font file in use ("" when none was found). Found on first use.
 const std::string& FacePath();
 bool HasFace();
-// Forces the fixed-advance metrics even when a face exists (headless tests want identical layout on
-// every machine). The headless app turns it on; the GL app off.
+// By default the fixed-advance metrics are used whenever no GPU device is installed (headless runs
+// and tests lay out identically on every machine) and the face otherwise. true forces the stub,
+// false forces the face even headless; Reset() returns to the default.
 void SetStubMetrics(bool on);
 bool UsingStub();
 // Loads a specific font file (true on success); resets the glyph cache.
