@@ -73,8 +73,10 @@ TEST_F(RowBattle, AStaleHitOnACorpseOrAPooledTargetIsNoTarget) {
     EnemyProbe* enemy = SpawnEnemy({3, 0.5f});
     Cast();
     ASSERT_EQ(ally->combat->GetNearestTargetInAttackRange(), enemy);
+    EXPECT_EQ(enemy->combat->GetNearestTargetInAttackRange(), ally);
     enemy->KillSelf();
     EXPECT_EQ(ally->combat->GetNearestTargetInAttackRange(), nullptr);
+    EXPECT_EQ(enemy->combat->GetNearestTargetInAttackRange(), nullptr) << "a corpse attacks nobody";
     AttackInfo hit;
     hit.Damage = 10;
     EXPECT_EQ(ally->combat->AttackNearestTarget(hit), nullptr);

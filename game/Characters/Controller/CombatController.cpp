@@ -82,6 +82,8 @@ void CombatController::UpdateRaycast() {
 }
 
 Character* CombatController::GetNearestTargetInAttackRange() const {
+    // A dead or pooled attacker attacks nobody.
+    if (isDeath || _character->IsInPool() || !_character->GetNode().IsActive()) return nullptr;
     if (!targetIsInHitLine()) return nullptr;
     // The stored hit can be ten frames old: a target that died or went back to its pool since is
     // no target.

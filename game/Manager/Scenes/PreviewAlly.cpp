@@ -1,5 +1,6 @@
 #include "Manager/Scenes/PreviewAlly.h"
 
+#include "Characters/Common/CharacterHealthBar.h"
 #include "Characters/Controller/AnimationController.h"
 #include "Characters/Controller/CharShadowFitter.h"
 #include "Commons/Tools/LayerFilter.h"
@@ -73,6 +74,23 @@ PreviewAlly* PreviewAlly::BuildTemplate() {
     button->SetTag("Ally");
     button->Add<Engine::Collider>(Engine::Collider::Box{{1.0f, 1.6f}, {0, -0.5f}});
     root->CreateChild("ChestFollower")->SetLocalPosition({0, 0.7f, 0});
+
+    // The health bar over the head: a frame and a fill scaled from its left end.
+    Node* barNode = root->CreateChild("HealthBar");
+    barNode->SetLocalPosition({0, 2.05f, 0});
+    auto* frame = barNode->Add<Engine::SpriteDrawable>();
+    frame->SetSprite("board_bar_back");
+    frame->SetLayer(Commons::Tools::SortingLayer::Foreground);
+    Node* fillNode = barNode->CreateChild("Fill");
+    fillNode->SetLocalPosition({-0.41f, 0, 0});
+    auto* fill = fillNode->Add<Engine::SpriteDrawable>();
+    fill->SetSprite("board_bar_fill");
+    fill->SetLayer(Commons::Tools::SortingLayer::Foreground);
+    fill->order = 1;
+    fill->color = Characters::Common::CharacterHealthBar::AllyHealthBarColor;
+    auto* bar = barNode->Add<Characters::Common::CharacterHealthBar>();
+    bar->healthBarOwner = Characters::Common::CharacterType::Ally;
+    bar->fillTrans = fillNode;
 
     PreviewAlly* ally = root->Add<PreviewAlly>();
     ally->attackTargetLayer = Engine::Layers::Index("Ally");
