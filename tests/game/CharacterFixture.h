@@ -60,6 +60,7 @@ template <class T>
 T* MakeTemplate(const char* name, const char* bodyLayer) {
     Commons::Tools::LayerFilter::RegisterLayers();
     Engine::Node* root = Engine::Node::CreateTemplateRoot(name);
+    root->SetLayer(Engine::Layers::Index(bodyLayer));
     Engine::Node* skeleton = root->CreateChild("Skeleton");
     skeleton->Add<Engine::SpriteDrawable>();
     Engine::Node* body = root->CreateChild("RayCollider");
