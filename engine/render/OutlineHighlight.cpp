@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/SpriteDrawable.h"
+#include "skeleton/SkeletonDrawable.h"
 
 namespace Engine {
 
@@ -24,30 +25,42 @@ void OutlineHighlight::SetOn(bool on) {
         return;
     }
     const int w = PropId("_OutlineWidth"), c = PropId("_OutlineColor");
-    for (Saved& s : _saved)
-        if (auto* d = dynamic_cast<SpriteDrawable*>(s.drawable.Get())) {
-            d->SetMaterial(s.material);
-            d->Overrides().Remove(w);
-            d->Overrides().Remove(c);
-        }
+    auto restore = [&](auto* d, const Saved& s) {
+        if (!d) return;
+        d->SetMaterial(s.material);
+        d->Overrides().Remove(w);
+        d->Overrides().Remove(c);
+    };
+    for (Saved& s : _saved) {
+        restore(dynamic_cast<SpriteDrawable*>(s.drawable.Get()), s);
+        restore(dynamic_cast<SkeletonDrawable*>(s.drawable.Get()), s);
+    }
     _saved.clear();
 }
 
 void OutlineHighlight::Refresh() {
     if (!_on || !NodePtr()) return;
-    std::vector<SpriteDrawable*> drawables;
-    GetNode().FindAllBelow<SpriteDrawable>(drawables, true);
     const int w = PropId("_OutlineWidth"), c = PropId("_OutlineColor");
-    for (SpriteDrawable* d : drawables) {
-        Handle<Component> h(d);
-        const bool known = std::any_of(_saved.begin(), _saved.end(), [&](const Saved& s) { return s.drawable == h; });
-        if (!known) {
-            _saved.push_back({h, d->GetMaterial()});
-            d->SetMaterial(HighlightMaterial());
+    // Sprites and skeletons alike: a skeleton is one item, so its outline goes round the whole
+    // silhouette.
+    auto apply = [&](auto& drawables) {
+        for (auto* d : drawables) {
+            Handle<Component> h(d);
+            const bool known = std::any_of(_saved.begin(), _saved.end(), [&](const Saved& s) { return s.drawable == h; });
+            if (!known) {
+                _saved.push_back({h, d->GetMaterial()});
+                d->SetMaterial(HighlightMaterial());
+            }
+            d->Overrides().SetFloat(w, width);
+            d->Overrides().SetColor(c, color);
         }
-        d->Overrides().SetFloat(w, width);
-        d->Overrides().SetColor(c, color);
-    }
+    };
+    std::vector<SpriteDrawable*> sprites;
+    GetNode().FindAllBelow<SpriteDrawable>(sprites, true);
+    apply(sprites);
+    std::vector<SkeletonDrawable*> skeletons;
+    GetNode().FindAllBelow<SkeletonDrawable>(skeletons, true);
+    apply(skeletons);
 }
 
 }  // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
-// The selection outline of a character: while on, every sprite drawable at or below this node draws
-// with the "fill-outline" shader, so it gets the outline (colour, width in reference pixels) and
+// The selection outline of a character: while on, every sprite and skeleton drawable at or below
+// this node draws with the "fill-outline" shader, so it gets the outline (colour, width in reference pixels) and
 // keeps its fill amount ("_FillColor" in its own overrides, the hit flash and breathing glow). Off
 // gives each drawable its own material back.
 #include <vector>

@@ -149,8 +149,18 @@ float KeyCurve::Apply(float t) const {
         case CurveType::Bezier: break;
     }
     // Find the curve parameter whose x is t (x is monotonic: control x values lie in 0..1), then
-    // read y there. Bisection: a dozen halvings are below a frame's precision.
-    float lo = 0, hi = 1, s = t;
+    // read y there. Newton steps from s = t converge in a few iterations on easing curves; where
+    // the slope is too flat for them, bisection finishes the job.
+    float s = t;
+    for (int i = 0; i < 5; ++i) {
+        const float x = BezierAxis(s, cx1, cx2) - t;
+        if (std::abs(x) < 1e-5f) return BezierAxis(s, cy1, cy2);
+        const float u = 1 - s;
+        const float dx = 3 * u * u * cx1 + 6 * u * s * (cx2 - cx1) + 3 * s * s * (1 - cx2);
+        if (std::abs(dx) < 1e-4f) break;
+        s = Clamp01(s - x / dx);
+    }
+    float lo = 0, hi = 1;
     for (int i = 0; i < 20; ++i) {
         s = 0.5f * (lo + hi);
         if (BezierAxis(s, cx1, cx2) < t) lo = s; else hi = s;

@@ -10,6 +10,7 @@
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "log/Log.h"
+#include "render/OutlineHighlight.h"
 #include "render/Renderer.h"
 #include "render/Sprites.h"
 #include "skeleton/AnimationState.h"
@@ -164,6 +165,28 @@ TEST(SkeletonCurves, LinearSteppedAndBezierKeys) {
         EXPECT_EQ(!f.pose.partSprites[1]->empty(), s.handDrawn) << "t=" << s.t;
     }
     EXPECT_NEAR((KeyCurve{CurveType::Bezier, 0.25f, 0.25f, 0.75f, 0.75f}.Apply(0.3f)), 0.3f, 1e-3);
+}
+
+TEST(SkeletonCurves, BezierMatchesADenseReferenceIncludingFlatAndOvershootingCurves) {
+    const KeyCurve curves[] = {
+        {CurveType::Bezier, 0.42f, 0, 0.58f, 1},   // ease in-out
+        {CurveType::Bezier, 0.3f, 0, 0.3f, 1.4f},  // overshoot
+        {CurveType::Bezier, 0.95f, 0, 1, 0.05f},   // flat start: Newton's slope vanishes
+        {CurveType::Bezier, 0, 1, 0, 1},           // all at once
+    };
+    auto axis = [](float s, float p1, float p2) { const float u = 1 - s; return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s; };
+    for (const KeyCurve& c : curves)
+        for (int i = 0; i <= 20; ++i) {
+            const float t = float(i) / 20;
+            // Reference: the parameter whose x is nearest t, from 20000 samples.
+            float best = 0, bestErr = 2;
+            for (int k = 0; k <= 20000; ++k) {
+                const float s = float(k) / 20000;
+                const float err = std::abs(axis(s, c.cx1, c.cx2) - t);
+                if (err < bestErr) { bestErr = err; best = s; }
+            }
+            EXPECT_NEAR(c.Apply(t), axis(best, c.cy1, c.cy2), 2e-3) << c.cx1 << "," << c.cy1 << "," << c.cx2 << "," << c.cy2 << " t=" << t;
+        }
 }
 
 // ---- tracks, cycles and queues -----------------------------------------------------------------------
@@ -457,6 +480,31 @@ TEST(SkeletonComponent, DrawsAsOneItemTintedByItsColour) {
     app.Step();
     for (const DrawItem& it : Render::LastFrame().Pass(RenderPass::World).list.Items())
         EXPECT_FALSE(it.node && it.node->Name() == "drawn");
+}
+
+TEST(SkeletonComponent, SelectionOutlineGoesRoundTheWholeSkeletonAndComesOffAgain) {
+    TestApp app;
+    AddBlockSprite();
+    Node* character = Node::CreateRoot("character");
+    Skeleton* s = MakeSkeleton("Skeleton", Fixture(), character);
+    auto* drawable = s->GetNode().Find<SkeletonDrawable>();
+    const MaterialPtr own = drawable->MaterialCopy();
+    auto* outline = character->Add<OutlineHighlight>();
+    outline->SetOn(true);
+    app.Step();
+    const PassRecord& world = Render::LastFrame().Pass(RenderPass::World);
+    int copies = 0, bodies = 0;
+    for (size_t i = 0; i < world.order.size(); ++i) {
+        const DrawItem& it = world.Sorted(i);
+        if (!it.node || it.node->Name() != "Skeleton") continue;
+        // The outline copy (8 offset copies of both parts) is drawn just before the skeleton.
+        if (it.vertexCount == 8 * 8) ++copies;
+        else if (it.vertexCount == 8) { ++bodies; EXPECT_EQ(copies, 1); }
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(bodies, 1);
+    outline->SetOn(false);
+    EXPECT_EQ(drawable->GetMaterial(), own);  // its own material back
 }
 
 TEST(SkeletonComponent, CloneGetsFreshTracksAndPlaysItsStartAnimation) {
