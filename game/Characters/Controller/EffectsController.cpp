@@ -18,6 +18,7 @@ namespace Characters::Controller {
 using Common::Character;
 
 EffectsController::EffectsController(Character& character) : _character(&character) {
+    _highlightEffect = character.GetNode().FindBelow<Engine::OutlineHighlight>(true);
     _charLayer = character.attackTargetLayer;
     _uiLayer = Engine::Layers::Index("UI");
     SetFillPhase(0);
@@ -100,6 +101,11 @@ void EffectsController::SetHighlight(bool isEnable) {
     }
 }
 
+void EffectsController::EnableOutline(bool b) {
+    _outline = b;
+    if (Engine::OutlineHighlight* h = _highlightEffect.Get()) h->SetOn(b);
+}
+
 void EffectsController::SetFillPhase(float a) {
     _fill = a;
     Engine::Node* skeleton = _character->SkeletonNode();
@@ -107,7 +113,8 @@ void EffectsController::SetFillPhase(float a) {
     static const int fillId = Engine::PropId("_FillColor");
     std::vector<Engine::SpriteDrawable*> drawables;
     skeleton->FindAllBelow(drawables, true);
-    for (Engine::SpriteDrawable* d : drawables) d->Overrides().SetVector(fillId, {1, 1, 1, a});
+    for (Engine::SpriteDrawable* d : drawables) d->Overrides().SetColor(fillId, Engine::Color(1, 1, 1, a));
+    if (Engine::OutlineHighlight* h = _highlightEffect.Get()) h->Refresh();
 }
 
 void EffectsController::SetLayer(int targetLayer) {

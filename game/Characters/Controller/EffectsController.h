@@ -3,6 +3,8 @@
 // (which hands the character back to its pool), the breathing glow while the player has it
 // selected, and moving it onto the interface layer above the dimmed scene.
 #include "Characters/Common/ICharacterController.h"
+#include "core/Core.h"
+#include "render/OutlineHighlight.h"
 
 namespace Characters::Common {
 class Character;
@@ -26,7 +28,7 @@ public:
     void StartBreathingEffect();
     void StopBreathingEffect() { _isBreathing = false; }
     void SetHighlight(bool isEnable);
-    void EnableOutline(bool b) { _outline = b; }
+    void EnableOutline(bool b);
     void SetFillPhase(float a);
     void SetLayer(int targetLayer);
     void RestoreLayer() { SetLayer(_charLayer); }
@@ -43,6 +45,7 @@ private:
     void HandleBreathing();
 
     Common::Character* _character;
+    Engine::Handle<Engine::OutlineHighlight> _highlightEffect;
     int _charLayer = 0;
     int _uiLayer = -1;
     bool _isFadingOut = false;

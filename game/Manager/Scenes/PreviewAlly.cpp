@@ -8,6 +8,8 @@
 #include "UI/Cell.h"
 #include "physics/Collider.h"
 #include "physics/Layers.h"
+#include "render/Material.h"
+#include "render/OutlineHighlight.h"
 #include "render/SpriteDrawable.h"
 #include "tween/Tween.h"
 
@@ -59,6 +61,9 @@ PreviewAlly* PreviewAlly::BuildTemplate() {
     auto* body = figure->Add<Engine::SpriteDrawable>();
     body->SetSprite("board_placeholder_ally");
     body->SetLayer(Commons::Tools::SortingLayer::Character);
+    body->SetMaterial(Engine::Material::Create("fill"));  // the hit flash and the selection glow
+    auto* outline = figure->Add<Engine::OutlineHighlight>();
+    outline->color = {1, 0.93f, 0.55f, 1};
     auto* fitter = shadowNode->Add<CharShadowFitter>();
     fitter->skeletonRenderer = skeleton;
 
