@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // Loads the browser build from loopback in Debian's chromium emulating a phone held landscape
-// (touch, 844 x 390, device pixel ratio 3), waits for the first frame, takes a screenshot, taps a
-// button of the interface showcase and checks the game saw the tap through its console output.
+// (touch, 844 x 390, device pixel ratio 3), waits for the first frame, takes a screenshot and checks
+// it shows a picture (not one flat colour), taps a button of the interface showcase and checks the
+// game saw the tap as a touch, then turns to another screen size and checks the canvas follows.
+// The render smoke scene is checked for a picture too.
 // Usage: node phone-test.mjs SITE_DIR SCREENSHOT.png
 import { chromium } from 'playwright-core';
 import { execSync, spawn } from 'node:child_process';
@@ -33,6 +35,40 @@ const url = await new Promise((resolve, reject) => {
   setTimeout(() => reject(new Error('server did not start')), 10000);
 });
 
+const DPR = 3;
+
+// Colour statistics of a PNG, decoded by the browser itself: distinct colours on a sampling grid,
+// the share of the most common one, and whether the right column and bottom row hold anything but
+// black (a drawable smaller than the canvas leaves those empty).
+async function pictureStats(page, png) {
+  return page.evaluate(async b64 => {
+    const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
+    const bmp = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(bmp.width, bmp.height);
+    const g = c.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const { data, width, height } = g.getImageData(0, 0, bmp.width, bmp.height);
+    const at = (x, y) => { const i = (y * width + x) * 4; return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]; };
+    const counts = new Map();
+    let samples = 0;
+    for (let y = 0; y < height; y += 5) for (let x = 0; x < width; x += 5) {
+      const k = at(x, y); counts.set(k, (counts.get(k) || 0) + 1); ++samples;
+    }
+    let edgeLit = 0;
+    for (let y = 0; y < height; ++y) if (at(width - 1, y) !== 0) ++edgeLit;
+    for (let x = 0; x < width; ++x) if (at(x, height - 1) !== 0) ++edgeLit;
+    return { width, height, distinct: counts.size, dominant: Math.max(...counts.values()) / samples,
+             edgeLit: edgeLit / (width + height) };
+  }, png.toString('base64'));
+}
+
+function checkPicture(st, what) {
+  if (st.distinct < 64 || st.dominant > 0.9)
+    throw new Error(`${what}: the screenshot is (nearly) one flat colour: ${st.distinct} colours, the commonest covers ${Math.round(st.dominant * 100)}%`);
+  if (st.edgeLit < 0.99)
+    throw new Error(`${what}: the frame does not reach the canvas edges (${Math.round(st.edgeLit * 100)}% of the right and bottom edge drawn)`);
+}
+
 const logs = [];
 let failed = false;
 const browser = await chromium.launch({
@@ -49,23 +85,62 @@ try {
   await page.goto(url + '?args=--scene%20UiShowcase');
   const waitFor = async (pred, what, ms) => {
     const end = Date.now() + ms;
-    while (Date.now() < end) { if (logs.some(pred)) return; await page.waitForTimeout(100); }
+    while (Date.now() < end) {
+      if (logs.some(pred)) return;
+      const crash = logs.find(l => l.startsWith('pageerror:'));
+      if (crash) throw new Error(`the page failed while waiting for ${what}: ${crash}`);
+      await page.waitForTimeout(100);
+    }
     throw new Error(`timed out waiting for ${what}; console said:\n` + logs.slice(-30).join('\n'));
   };
   await waitFor(l => l.includes('first frame'), 'the first frame', 60000);
   const firstFrameMs = Date.now() - t0;
   await page.waitForTimeout(500);
-  await page.screenshot({ path: shot });
+  const canvasSize = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  checkPicture(await pictureStats(page, await page.screenshot({ path: shot })), 'UiShowcase');
   // The canvas must be drawn at device resolution.
-  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  if (size[0] !== 844 * 3 || size[1] !== 390 * 3) throw new Error(`canvas is ${size}, expected ${844 * 3}x${390 * 3}`);
-  // The showcase logs where its test button sits, in CSS pixels from the top-left.
+  let size = await canvasSize();
+  if (size[0] !== 844 * DPR || size[1] !== 390 * DPR) throw new Error(`canvas is ${size}, expected ${844 * DPR}x${390 * DPR}`);
+  // The showcase logs where its test button sits, in drawable pixels from the top-left.
   const line = logs.find(l => l.includes('UiShowcase: test button at'));
   if (!line) throw new Error('the showcase did not report its test button');
   const [, x, y] = line.match(/at ([\d.]+) ([\d.]+)/);
-  await page.touchscreen.tap(Number(x) / 3, Number(y) / 3);
+  await page.touchscreen.tap(Number(x) / DPR, Number(y) / DPR);
   await waitFor(l => l.includes('UiShowcase: button clicked'), 'the tap to reach the game', 10000);
-  console.log(`phone-test: ok (first frame after ${firstFrameMs} ms, screenshot ${shot})`);
+  // It must have come as a finger, not as a mouse the browser or SDL made up from it.
+  if (!logs.some(l => l.includes('Input: first touch'))) throw new Error('the tap did not reach the game as a touch');
+  const mouse = logs.find(l => l.includes('Input: first mouse press'));
+  if (mouse) throw new Error(`the tap also reached the game as a mouse: ${mouse}`);
+  // A tap is the gesture that lets the page's sound start.
+  await page.waitForTimeout(300);
+  const audio = await page.evaluate(() => window.breadfrontAudioStates());
+  if (!audio.length || audio.some(s => s !== 'running')) throw new Error(`sound is not running after a tap: ${JSON.stringify(audio)}`);
+
+  // Another phone, or the same one after a turn: the canvas and the frame follow the new size.
+  await page.setViewportSize({ width: 740, height: 360 });
+  await page.waitForTimeout(700);
+  size = await canvasSize();
+  if (size[0] !== 740 * DPR || size[1] !== 360 * DPR) throw new Error(`after resizing the canvas is ${size}, expected ${740 * DPR}x${360 * DPR}`);
+  checkPicture(await pictureStats(page, await page.screenshot({ path: shot.replace(/\.png$/, '') + '-resized.png' })), 'UiShowcase after resizing');
+  const clicks = logs.filter(l => l.includes('UiShowcase: button clicked')).length;
+  if (clicks !== 1) throw new Error(`one tap clicked the button ${clicks} times`);
+
+  // The render smoke scene draws sprites, shapes and text without any interface.
+  const smoke = await context.newPage();
+  const smokeLogs = [];
+  smoke.on('console', m => { smokeLogs.push(m.text()); if (process.env.VERBOSE) console.log('[smoke]', m.text()); });
+  smoke.on('pageerror', e => { smokeLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
+  await smoke.goto(url + '?args=--scene%20RenderSmoke');
+  const end = Date.now() + 60000;
+  while (!smokeLogs.some(l => l.includes('first frame'))) {
+    if (Date.now() > end) throw new Error('RenderSmoke: no first frame; console said:\n' + smokeLogs.slice(-30).join('\n'));
+    await smoke.waitForTimeout(100);
+  }
+  await smoke.waitForTimeout(500);
+  checkPicture(await pictureStats(smoke, await smoke.screenshot({ path: shot.replace(/\.png$/, '') + '-smoke.png' })), 'RenderSmoke');
+  const errors = [...logs, ...smokeLogs].filter(l => /pageerror|\[error\]/.test(l));
+  if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
+  console.log(`phone-test: ok (first frame after ${firstFrameMs} ms, screenshots ${shot} and beside it)`);
 } catch (e) {
   failed = true;
   console.error('phone-test: FAILED:', e.message);

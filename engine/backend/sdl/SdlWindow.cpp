@@ -151,6 +151,12 @@ Vec2 WindowSize() {
 Vec2 DrawableSize() {
     if (!W().window) return {};
     int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas itself (CSS size times the device pixel ratio, also after a
+    // rotation SDL never hears of); what we draw into is whatever the canvas holds.
+    if (emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w > 0 && h > 0)
+        return {float(w), float(h)};
+#endif
     if (W().gl) SDL_GL_GetDrawableSize(W().window, &w, &h);
     else SDL_GetWindowSize(W().window, &w, &h);
     return {float(w), float(h)};
@@ -188,6 +194,12 @@ void AddContextLostListener(ContextFn fn) {
 void PumpEvents() {
     SdlState& s = W();
     if (!s.videoInit) return;
+#ifdef __EMSCRIPTEN__
+    // The page may resize the canvas between frames without a window event.
+    if (s.window && DrawableSize() != Platform::ScreenSize()) UpdateScreen();
+    // Once each, so a page's console tells whether taps arrive as touches or as synthesised mice.
+    static bool touchSeen = false, mouseSeen = false;
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -205,6 +217,12 @@ void PumpEvents() {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 int b = ButtonIndex(e.button.button);
                 if (b < 0) break;
+#ifdef __EMSCRIPTEN__
+                if (!mouseSeen && e.type == SDL_MOUSEBUTTONDOWN) {
+                    mouseSeen = true;
+                    Log::Info("Input: first mouse press (button {})", b);
+                }
+#endif
                 Input::InjectMouseMove(MouseToScreen(e.button.x, e.button.y));
                 Input::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
@@ -227,6 +245,12 @@ void PumpEvents() {
                 Vec2 p{e.tfinger.x * d.x, (1 - e.tfinger.y) * d.y};
                 int id = TouchIdFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
+#ifdef __EMSCRIPTEN__
+                if (!touchSeen && e.type == SDL_FINGERDOWN) {
+                    touchSeen = true;
+                    Log::Info("Input: first touch (touch {} at {:.0f} {:.0f})", id, p.x, p.y);
+                }
+#endif
                 if (e.type == SDL_FINGERDOWN) Input::InjectTouchDown(id, p);
                 else if (e.type == SDL_FINGERMOTION) Input::InjectTouchMove(id, p);
                 else {
