@@ -29,6 +29,8 @@ void Skeleton::SetData(std::shared_ptr<const SkeletonData> data) {
     _state->SetData(data);
     _pose.SetData(std::move(data));
     _bounds = {};
+    // Bounds and bone positions are readable at once, before the first skeleton phase.
+    if (NodePtr()) UpdatePose();
 }
 
 AnimHandle Skeleton::Play(int track, std::string_view name, bool loop) {
