@@ -105,6 +105,13 @@ try {
   const line = logs.find(l => l.includes('UiShowcase: test button at'));
   if (!line) throw new Error('the showcase did not report its test button');
   const [, x, y] = line.match(/at ([\d.]+) ([\d.]+)/);
+  // A touch the browser cancels (the system took the gesture) must not press the button.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: Number(x) / DPR, y: Number(y) / DPR }] });
+  await page.waitForTimeout(200);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await page.waitForTimeout(300);
+  if (logs.some(l => l.includes('UiShowcase: button clicked'))) throw new Error('a cancelled touch clicked the button');
   await page.touchscreen.tap(Number(x) / DPR, Number(y) / DPR);
   await waitFor(l => l.includes('UiShowcase: button clicked'), 'the tap to reach the game', 10000);
   // It must have come as a finger, not as a mouse the browser or SDL made up from it.

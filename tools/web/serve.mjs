@@ -14,6 +14,14 @@ const portArg = args.indexOf('--port');
 const port = portArg >= 0 ? Number(args[portArg + 1]) : 8080;
 const dirArg = args.indexOf('--dir');
 const root = path.resolve(dirArg >= 0 ? args[dirArg + 1] : path.join(here, '../../web-build/site'));
+if (!Number.isInteger(port) || port < 0 || port > 65535) {
+  console.error(`breadfront web: --port needs a number from 0 to 65535, not '${args[portArg + 1]}'`);
+  process.exit(2);
+}
+if (!fs.existsSync(path.join(root, 'index.html'))) {
+  console.error(`breadfront web: no page in ${root}; build it first with tools/web/build.sh`);
+  process.exit(2);
+}
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json' };
 
@@ -31,12 +39,18 @@ const server = http.createServer((req, res) => {
     fs.createReadStream(file).pipe(res);
   });
 });
+server.on('error', e => {
+  console.error(`breadfront web: cannot listen on port ${port}: ${e.message}${e.code === 'EADDRINUSE' ? ' (try --port N)' : ''}`);
+  process.exit(1);
+});
 server.listen(port, lan ? '0.0.0.0' : '127.0.0.1', () => {
   const actual = server.address().port;
   console.log(`breadfront web: serving ${root}`);
   console.log(`  http://127.0.0.1:${actual}/`);
   if (lan) {
+    let any = false;
     for (const addrs of Object.values(os.networkInterfaces()))
-      for (const a of addrs || []) if (a.family === 'IPv4' && !a.internal) console.log(`  http://${a.address}:${actual}/   (phone on the same network)`);
+      for (const a of addrs || []) if (a.family === 'IPv4' && !a.internal) { any = true; console.log(`  http://${a.address}:${actual}/   (phone on the same network)`); }
+    if (!any) console.log('  (no network interface besides loopback is up)');
   }
 });

@@ -47,6 +47,18 @@ int TouchIdFor(SDL_FingerID finger, bool create) {
     return id;
 }
 
+#ifdef __EMSCRIPTEN__
+// SDL reports a touch the browser cancelled (the system took the gesture, too many fingers) as a
+// finger lifted, which would tap whatever lies under it. Our own listener runs right after SDL's
+// and remembers those fingers, so their lift is passed on as a cancel.
+std::vector<SDL_FingerID> g_cancelledFingers;
+EM_BOOL OnTouchCancel(int, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i)
+        if (e->touches[i].isChanged) g_cancelledFingers.push_back(SDL_FingerID(e->touches[i].identifier));
+    return EM_FALSE;
+}
+#endif
+
 void UpdateScreen() {
     Platform::SetScreenSize(DrawableSize());
     Platform::SetHasTouch(SDL_GetNumTouchDevices() > 0);
@@ -109,6 +121,9 @@ bool OpenWindow(const WindowOptions& o) {
         s.videoInit = false;
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, &OnTouchCancel);
+#endif
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
         Log::Warning("Window: no GL ES 3.0 context ({}); nothing will be drawn", SDL_GetError());
@@ -251,6 +266,17 @@ void PumpEvents() {
                     Log::Info("Input: first touch (touch {} at {:.0f} {:.0f})", id, p.x, p.y);
                 }
 #endif
+#ifdef __EMSCRIPTEN__
+                if (e.type == SDL_FINGERUP) {
+                    auto& c = g_cancelledFingers;
+                    if (auto it = std::find(c.begin(), c.end(), e.tfinger.fingerId); it != c.end()) {
+                        c.erase(it);
+                        Input::InjectTouchCancel(id);
+                        s.fingers.erase(e.tfinger.fingerId);
+                        break;
+                    }
+                }
+#endif
                 if (e.type == SDL_FINGERDOWN) Input::InjectTouchDown(id, p);
                 else if (e.type == SDL_FINGERMOTION) Input::InjectTouchMove(id, p);
                 else {
@@ -263,6 +289,9 @@ void PumpEvents() {
             default: break;
         }
     }
+#ifdef __EMSCRIPTEN__
+    g_cancelledFingers.clear();  // every cancelled finger's lift was in this batch
+#endif
 }
 
 double NowSeconds() {
