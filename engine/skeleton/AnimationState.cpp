@@ -281,7 +281,7 @@ bool AnimationState::Fire(int track, float prev, float next, bool inclusiveStart
 
 void AnimationState::Update(float dt) {
     if (!_data || !(dt >= 0)) dt = 0;
-    auto keepAlive = shared_from_this();  // a callback may drop the skeleton's state
+    auto keepAlive = weak_from_this().lock();  // a callback may drop the skeleton's state
     for (int track = 0; track < kSkeletonTracks; ++track) {
         TrackState& t = _tracks[track];
         TrackEntry* e = t.current.get();

@@ -65,6 +65,8 @@ private:
     uint64_t _id = 0;
 };
 
+// Own it through a shared_ptr (std::make_shared): handles watch it through a weak pointer and
+// read as empty once it is gone.
 class AnimationState : public std::enable_shared_from_this<AnimationState> {
 public:
     using EventSignal = Event<const std::string&, const EventPayload&>;

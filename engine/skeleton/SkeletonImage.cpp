@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "log/Log.h"
 #include "render/Sprites.h"
 #include "skeleton/SkeletonRegistry.h"
 
@@ -35,7 +36,15 @@ void SkeletonImage::Rebuild() {
     _fit = _pose.Bounds();
     // The picture page: every part of one skeleton is packed on one atlas page.
     std::shared_ptr<Texture> page;
-    _pose.ForEachPart([&](size_t, const Sprite& s, Color, const Affine&) { if (!page) page = s.texture; });
+    bool split = false;
+    _pose.ForEachPart([&](size_t, const Sprite& s, Color, const Affine&) {
+        if (!page) page = s.texture;
+        else if (s.texture != page) split = true;
+    });
+    // An interface graphic draws from one texture: parts packed on another atlas page are left
+    // out rather than drawn with the wrong picture.
+    if (split && _data)
+        Log::Warning("{}: 界面骨骼的部件分布在多个图集页上，只绘制第一页上的部件", _data->file);
     if (page != GetTexture()) SetTexture(page);
     _poseChanged = true;
     MarkDirty();
@@ -56,7 +65,9 @@ void SkeletonImage::Build(VertexStream& out, const ::Engine::Rect& local) {
     const Vec2 centre = local.Center();
     const Vec2 fitCentre = _fit.Center();
     const Color tint = GetColor();
+    const Texture* page = GetTexture().get();
     _pose.ForEachPart([&](size_t, const Sprite& sp, Color c, const Affine& m) {
+        if (sp.texture.get() != page) return;
         const Color col = c * tint;
         for (uint16_t i : sp.indices) {
             Vertex v;

@@ -82,6 +82,15 @@ TEST(Particles, StopEndsEmissionAndStillFinishesOnce) {
     app.RunFor(0.5);
     EXPECT_EQ(stopped, 1);
     EXPECT_EQ(fx->ParticleCount(), 0);
+
+    // Restart mid-run starts over: particles cleared at once, the run does not "finish".
+    fx->Restart();
+    app.RunFor(0.5);
+    ASSERT_GT(fx->ParticleCount(), 5);
+    fx->Restart();
+    EXPECT_EQ(fx->ParticleCount(), 0);
+    EXPECT_TRUE(fx->IsRunning());
+    EXPECT_EQ(stopped, 1);
 }
 
 TEST(Particles, NegativeZScaleMirrorsOffsetsAndVelocities) {

@@ -460,6 +460,23 @@ TEST(SkeletonComponent, AnchorFollowsItsBoneAndBoundsAreThisFramesPose) {
     EXPECT_NEAR(head->Position().x, 4 + 1 + 4.0f / 60, 1e-3);  // one more frame at 4 units/s
 }
 
+TEST(SkeletonComponent, ResetPoseStopsEveryTrackAndShowsTheSetupPoseAtOnce) {
+    TestApp app;
+    AddBlockSprite();
+    Skeleton* s = MakeSkeleton("r", Fixture());
+    s->Play(0, "attack", false);
+    s->Play(1, "idle", true);
+    app.RunFor(0.5);
+    ASSERT_GT(s->BoneWorldPosition("arm").x, 1.5f);
+    s->ResetPose();
+    EXPECT_FALSE(s->State().Current(0));
+    EXPECT_FALSE(s->State().Current(1));
+    EXPECT_NEAR(s->BoneWorldPosition("arm").x, 0, 1e-4);  // same frame, no step needed
+    EXPECT_NEAR(s->Pose().bones[1].rotation, 0, 1e-4);
+    app.Step();
+    EXPECT_NEAR(s->BoneWorldPosition("arm").x, 0, 1e-4);
+}
+
 TEST(SkeletonComponent, DrawsAsOneItemTintedByItsColour) {
     TestApp app;
     AddBlockSprite();
