@@ -8,7 +8,7 @@ set -uo pipefail
 build="$(cd "$2" && pwd)"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 
-if grep -q '^BREADFRONT_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+if grep -qiE '^BREADFRONT_SANITIZE:[A-Z]*=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "web_phone: skipped: the sanitizer build leaves the browser version to the optimised build"
   exit 77
 fi

@@ -41,9 +41,6 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 # emscripten finds acorn through Node's module path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-# emscripten builds its system libraries once into its cache; Debian's lives under /usr and is only
-# writable by root, so anyone else gets a cache of their own beside the libraries.
-if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then export EM_CACHE="$cache/emscripten"; fi
 
 fetch_source() {  # $1 = Debian source package, $2 = directory glob it unpacks to
   local dir

@@ -5,6 +5,7 @@ import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -25,17 +26,45 @@ if (!fs.existsSync(path.join(root, 'index.html'))) {
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json' };
 
+const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json']);
+const gzCache = new Map();  // file -> { mtimeMs, size, body }
+function gzipped(file, st, done) {
+  const hit = gzCache.get(file);
+  if (hit && hit.mtimeMs === st.mtimeMs && hit.size === st.size) return done(null, hit.body);
+  fs.readFile(file, (err, raw) => {
+    if (err) return done(err);
+    zlib.gzip(raw, { level: 6 }, (zerr, body) => {
+      if (zerr) return done(zerr);
+      gzCache.set(file, { mtimeMs: st.mtimeMs, size: st.size, body });
+      done(null, body);
+    });
+  });
+}
+
 const server = http.createServer((req, res) => {
   let rel;
   try { rel = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch { res.writeHead(400); return res.end(); }
+  if (rel.includes('\0')) { res.writeHead(400); return res.end(); }
   if (rel.endsWith('/')) rel += 'index.html';
   // Resolve inside the site folder only: no "..", no absolute escapes.
   const file = path.resolve(root, '.' + path.posix.normalize(rel));
   if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); return res.end(); }
   fs.stat(file, (err, st) => {
     if (err || !st.isFile()) { res.writeHead(404); return res.end('not found'); }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': st.size, 'Cache-Control': 'no-cache' });
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding' };
+    // The game's files shrink to about half gzipped (a phone on Wi-Fi loads them twice as fast);
+    // each is compressed once per change and kept.
+    if (compressible.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      gzipped(file, st, (gzErr, body) => {
+        if (gzErr) { res.writeHead(500); return res.end(); }
+        res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': body.length });
+        res.end(req.method === 'HEAD' ? undefined : body);
+      });
+      return;
+    }
+    res.writeHead(200, { ...headers, 'Content-Length': st.size });
+    if (req.method === 'HEAD') return res.end();
     fs.createReadStream(file).pipe(res);
   });
 });
