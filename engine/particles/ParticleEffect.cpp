@@ -157,11 +157,15 @@ void ParticleEffect::Stop() {
 
 void ParticleEffect::OnCreate() {
     // A template keeps what was authored; its clones copy that, never a later play's state.
-    if (_authoredSaved) return;
+    if (!_authoredSaved) SaveAuthored();
+}
+
+void ParticleEffect::SaveAuthored() {
     _authoredSaved = true;
     _authoredScale = GetNode().LocalScale();
-    if (const DrawGroup* g = GetNode().Find<DrawGroup>()) {
-        _authoredHasGroup = true;
+    const DrawGroup* g = GetNode().Find<DrawGroup>();
+    _authoredHasGroup = g && g->Enabled();
+    if (_authoredHasGroup) {
         _authoredGroupLayer = g->Layer();
         _authoredGroupOrder = g->order;
     }
@@ -173,10 +177,11 @@ void ParticleEffect::RestoreAuthored() {
     n.SetLocalScale(_authoredScale);
     if (_authoredHasGroup) {
         DrawGroup* g = n.GetOrAdd<DrawGroup>();
+        g->SetEnabled(true);
         g->SetLayer(_authoredGroupLayer);
         g->order = _authoredGroupOrder;
     } else if (DrawGroup* g = n.Find<DrawGroup>()) {
-        Destroy(g);
+        g->SetEnabled(false);  // a play's sorting, gone again; kept for the next play to set
     }
 }
 

@@ -48,8 +48,11 @@ public:
     Event<>& OnStep() { return _onStep; }
 
     // The template's own scale and draw-group settings, as authored: a pooled effect handed out
-    // again must not keep the last play's mirror, scale or sorting.
+    // again must not keep the last play's mirror, scale or sorting. Captured when the copy is
+    // created; SaveAuthored captures again (after set-up done once at creation, such as the
+    // pool's sorting group).
     void RestoreAuthored();
+    void SaveAuthored();
 
     // Builds the emitter children of `root` from data and adds the effect (tools, templates).
     static ParticleEffect* Build(Node& root, const ParticleEffectData& data);

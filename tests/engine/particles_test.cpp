@@ -189,6 +189,24 @@ TEST(Particles, RestoreAuthoredUndoesTheLastPlaysMirrorScaleAndSorting) {
     EXPECT_EQ(fx->GetNode().LocalScale(), (Vec3{0.5f, 0.5f, 1}));
     EXPECT_EQ(fx->GetNode().Find<DrawGroup>()->Layer(), DrawLayers::Index("Character"));
     EXPECT_EQ(fx->GetNode().Find<DrawGroup>()->order, 10);
+
+    // Set-up made once at creation (the pool's sorting group) becomes the authored state when
+    // saved; a later play's group change is undone, its mirror too.
+    ParticleEffect* plain = Spawn("plain");
+    DrawGroup* pg = plain->GetNode().Add<DrawGroup>();
+    pg->SetLayer("Character");
+    pg->order = 10;
+    plain->SaveAuthored();
+    pg->order = 3;
+    plain->GetNode().SetLocalScale({1, 1, -1});
+    plain->RestoreAuthored();
+    EXPECT_EQ(pg->order, 10);
+    EXPECT_EQ(plain->GetNode().LocalScale().z, 1);
+    // Without an authored group, a play's group stops counting.
+    ParticleEffect* bare = Spawn("bare");
+    bare->GetNode().Add<DrawGroup>()->SetLayer("Shadow");
+    bare->RestoreAuthored();
+    EXPECT_FALSE(bare->GetNode().Find<DrawGroup>()->Enabled());
 }
 
 TEST(Particles, ScaledTimeAndTheirOwnGenerator) {
