@@ -132,6 +132,20 @@ try {
   const clicks = logs.filter(l => l.includes('UiShowcase: button clicked')).length;
   if (clicks !== 1) throw new Error(`one tap clicked the button ${clicks} times`);
 
+  // Phones take WebGL contexts away (memory pressure, background); once the browser gives it back
+  // the game must draw again, not stay blank.
+  const lost = await page.evaluate(() => {
+    const ext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    if (!ext) return false;
+    ext.loseContext();
+    setTimeout(() => ext.restoreContext(), 300);
+    return true;
+  });
+  if (!lost) throw new Error('this chromium cannot simulate a lost WebGL context');
+  await waitFor(l => l.includes('WebGL context is back'), 'the WebGL context to come back', 10000);
+  await page.waitForTimeout(700);
+  checkPicture(await pictureStats(page, await page.screenshot({ path: shot.replace(/\.png$/, '') + '-restored.png' })), 'UiShowcase after a lost WebGL context');
+
   // The render smoke scene draws sprites, shapes and text without any interface.
   const smoke = await context.newPage();
   const smokeLogs = [];

@@ -57,6 +57,21 @@ EM_BOOL OnTouchCancel(int, const EmscriptenTouchEvent* e, void*) {
         if (e->touches[i].isChanged) g_cancelledFingers.push_back(SDL_FingerID(e->touches[i].identifier));
     return EM_FALSE;
 }
+
+// Phones take a page's WebGL context away under memory pressure or in the background, and without
+// help the canvas stays blank for good. The loss is taken like a lost window context (the renderer
+// lets go of its resources); returning true prevents the default, which would forbid the browser
+// to restore it; on restore the renderer is built again and uploads everything anew.
+EM_BOOL OnWebGlLost(int, const void*, void*) {
+    Log::Warning("Window: the browser took the WebGL context away; waiting for it to come back");
+    for (size_t i = 0; i < W().onLost.size(); ++i) W().onLost[i]();
+    return EM_TRUE;
+}
+EM_BOOL OnWebGlRestored(int, const void*, void*) {
+    Log::Info("Window: the WebGL context is back");
+    for (size_t i = 0; i < W().onContext.size(); ++i) W().onContext[i]();
+    return EM_TRUE;
+}
 #endif
 
 void UpdateScreen() {
@@ -132,6 +147,10 @@ bool OpenWindow(const WindowOptions& o) {
         SDL_GL_SetSwapInterval(0);  // the frame limiter paces the desktop
         Log::Info("Window: GL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+#ifdef __EMSCRIPTEN__
+        emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, &OnWebGlLost);
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, &OnWebGlRestored);
+#endif
     }
     UpdateScreen();
     if (s.gl)
