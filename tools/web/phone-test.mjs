@@ -118,6 +118,15 @@ try {
   if (!logs.some(l => l.includes('Input: first touch'))) throw new Error('the tap did not reach the game as a touch');
   const mouse = logs.find(l => l.includes('Input: first mouse press'));
   if (mouse) throw new Error(`the tap also reached the game as a mouse: ${mouse}`);
+  // A pinch on the background: two fingers reach the game at once, each with its own id.
+  const pts = (d) => [{ x: 420 - d, y: 40, id: 7 }, { x: 420 + d, y: 40, id: 9 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pts(20) });
+  for (const d of [40, 60, 80]) { await page.waitForTimeout(50); await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: pts(d) }); }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await waitFor(l => l.includes('Input: 2 touches at once'), 'a pinch to reach the game as two touches', 5000);
+  const pinch = logs.find(l => l.includes('Input: 2 touches at once'));
+  if (!/touch ids (\d+) (\d+)\)/.test(pinch) || new Set(pinch.match(/touch ids (\d+) (\d+)/).slice(1)).size !== 2)
+    throw new Error(`the two fingers did not get two ids: ${pinch}`);
   // A tap is the gesture that lets the page's sound start.
   await page.waitForTimeout(300);
   const audio = await page.evaluate(() => window.breadfrontAudioStates());

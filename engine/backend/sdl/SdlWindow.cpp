@@ -232,7 +232,7 @@ void PumpEvents() {
     // The page may resize the canvas between frames without a window event.
     if (s.window && DrawableSize() != Platform::ScreenSize()) UpdateScreen();
     // Once each, so a page's console tells whether taps arrive as touches or as synthesised mice.
-    static bool touchSeen = false, mouseSeen = false;
+    static bool touchSeen = false, mouseSeen = false, pinchSeen = false;
 #endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -283,6 +283,12 @@ void PumpEvents() {
                 if (!touchSeen && e.type == SDL_FINGERDOWN) {
                     touchSeen = true;
                     Log::Info("Input: first touch (touch {} at {:.0f} {:.0f})", id, p.x, p.y);
+                }
+                if (!pinchSeen && e.type == SDL_FINGERDOWN && s.fingers.size() >= 2) {
+                    pinchSeen = true;
+                    std::string ids;
+                    for (auto& [f, i] : s.fingers) ids += fmt::format(" {}", i);
+                    Log::Info("Input: {} touches at once (touch ids{})", s.fingers.size(), ids);
                 }
 #endif
 #ifdef __EMSCRIPTEN__
