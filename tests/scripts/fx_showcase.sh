@@ -4,36 +4,16 @@
 # vignette darkens the corners well below the sky's own colour). Arguments: the breadfront
 # executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
+name=fx_showcase
 game="$1"
 build="$2"
-probe="$build/tools/bf_png_probe"
+. "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-
-if ! command -v xvfb-run >/dev/null; then
-  echo "fx_showcase: skipped: xvfb-run is not installed, no X server can start"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "fx_showcase: skipped: xvfb-run could not start an X server"
-  exit 77
-fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --scene FxShowcase --frames 8 --screenshot "$out/out.png" \
-  >"$out/log.txt" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -s "$out/out.png" ]; then
-  echo "fx_showcase: breadfront failed (exit $status) or wrote no screenshot:"
-  cat "$out/log.txt"
-  exit 1
-fi
-if grep -q "\[error\]" "$out/log.txt"; then
-  echo "fx_showcase: errors were logged:"
-  cat "$out/log.txt"
-  exit 1
-fi
-read -r w h colours < <("$probe" "$out/out.png")
-echo "fx_showcase: screenshot ${w}x${h}, $colours colours"
+bf_need_x
+bf_ignore_driver_leaks
+bf_screenshot FxShowcase 8 1920x1080 "$out/out.png" "$out/log.txt"
+bf_measure "$out/out.png"
 px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 6 }'; }
 py() { awk -v h="$h" -v y="$1" 'BEGIN { printf "%d", h / 2 - y * h / 6 }'; }
 failures=0

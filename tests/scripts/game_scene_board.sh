@@ -4,47 +4,17 @@
 # ally standing on its cell. Arguments: the breadfront executable, the build directory.
 # Exit 77 (skip) only without an X server.
 set -uo pipefail
+name=game_scene_board
 game="$1"
 build="$2"
-probe="$build/tools/bf_png_probe"
+. "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-
-if ! command -v xvfb-run >/dev/null; then
-  echo "game_scene_board: skipped: xvfb-run is not installed, no X server can start"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "game_scene_board: skipped: xvfb-run could not start an X server"
-  exit 77
-fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-
-xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --scene GameScene --frames 30 --screenshot "$out/board.png" \
-  >"$out/log.txt" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -s "$out/board.png" ]; then
-  echo "game_scene_board: breadfront failed (exit $status) or wrote no screenshot:"
-  cat "$out/log.txt"
-  exit 1
-fi
-if grep -q "\[error\]" "$out/log.txt"; then
-  echo "game_scene_board: errors were logged:"
-  cat "$out/log.txt"
-  exit 1
-fi
-if [ ! -x "$probe" ]; then
-  echo "game_scene_board: the PNG probe $probe was not built"
-  exit 1
-fi
+bf_need_x
+bf_ignore_driver_leaks
+bf_screenshot GameScene 30 1920x1080 "$out/board.png" "$out/log.txt"
 if [ -n "${BREADFRONT_KEEP_SCREENSHOT:-}" ]; then cp "$out/board.png" "$BREADFRONT_KEEP_SCREENSHOT"; fi
-
-read -r w h colours < <("$probe" "$out/board.png")
-echo "game_scene_board: screenshot ${w}x${h}, $colours colours"
-if [ "${colours:-0}" -lt 200 ]; then
-  echo "game_scene_board: FAILED the screenshot is (nearly) a flat colour: $colours colours"
-  exit 1
-fi
+bf_measure "$out/board.png" 200
 
 # The camera starts at x 0 with half a height of 5.5 world units: map world points to pixels.
 px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 11 }'; }

@@ -3,40 +3,16 @@
 # screenshot: layer and z order, the outline, gray and fill shaders, a hidden draw group, the text.
 # Arguments: the breadfront executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
+name=gl_smoke
 game="$1"
 build="$2"
-probe="$build/tools/bf_png_probe"
+. "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-
-if ! command -v xvfb-run >/dev/null; then
-  echo "gl_smoke: skipped: xvfb-run is not installed, no X server can start"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "gl_smoke: skipped: xvfb-run could not start an X server"
-  exit 77
-fi
-
-# Under the sanitizer build the display and GL driver libraries (dbus, Mesa, loaded and unloaded at
-# run time) leave allocations behind that are not ours; the unit tests check our own leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene RenderSmoke --frames 5 --screenshot "$out/smoke.png" \
-  >"$out/log.txt" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -s "$out/smoke.png" ]; then
-  echo "gl_smoke: breadfront failed (exit $status):"
-  cat "$out/log.txt"
-  exit 1
-fi
-if grep -q "\[error\]" "$out/log.txt"; then
-  echo "gl_smoke: errors were logged:"
-  cat "$out/log.txt"
-  exit 1
-fi
-
-read -r w h colours < <("$probe" "$out/smoke.png")
-echo "gl_smoke: screenshot ${w}x${h}, $colours colours"
+bf_need_x
+bf_ignore_driver_leaks
+bf_screenshot RenderSmoke 5 1280x720 "$out/smoke.png" "$out/log.txt"
+bf_measure "$out/smoke.png"
 # The scene's camera shows 10 world units of height, centred on the origin.
 px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 10 }'; }
 py() { awk -v h="$h" -v y="$1" 'BEGIN { printf "%d", h / 2 - y * h / 10 }'; }

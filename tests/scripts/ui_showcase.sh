@@ -3,48 +3,16 @@
 # shows the interface: not a flat colour, the wood background, paper panels and the gold button.
 # Arguments: the breadfront executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
+name=ui_showcase
 game="$1"
 build="$2"
-probe="$build/tools/bf_png_probe"
+. "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-# The GL driver and fontconfig keep allocations until exit that are not ours; the unit tests
-# check our own leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if ! command -v xvfb-run >/dev/null; then
-  echo "ui_showcase: skipped: xvfb-run is not installed, no X server can start"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "ui_showcase: skipped: xvfb-run could not start an X server"
-  exit 77
-fi
-
-xvfb-run -a -s "-screen 0 1920x1080x24" "$game" --scene UiShowcase --frames 30 --screenshot "$out/out.png" \
-  >"$out/log.txt" 2>&1
-status=$?
-if [ $status -ne 0 ] || [ ! -s "$out/out.png" ]; then
-  echo "ui_showcase: breadfront failed (exit $status) or wrote no screenshot:"
-  cat "$out/log.txt"
-  exit 1
-fi
-if grep -q "\[error\]" "$out/log.txt"; then
-  echo "ui_showcase: errors were logged:"
-  cat "$out/log.txt"
-  exit 1
-fi
-if [ ! -x "$probe" ]; then
-  echo "ui_showcase: the PNG probe $probe was not built"
-  exit 1
-fi
-
-read -r w h colours < <("$probe" "$out/out.png")
-echo "ui_showcase: screenshot ${w}x${h}, $colours colours"
-if [ "${colours:-0}" -lt 200 ]; then
-  echo "ui_showcase: FAILED the screenshot is (nearly) a flat colour: $colours colours"
-  exit 1
-fi
+bf_need_x
+bf_ignore_driver_leaks
+bf_screenshot UiShowcase 30 1920x1080 "$out/out.png" "$out/log.txt"
+bf_measure "$out/out.png" 200
 
 # The interface is laid out on a 1920x1080 reference; map reference points (centre origin, y up)
 # to pixels of the screenshot, whatever size the window got.

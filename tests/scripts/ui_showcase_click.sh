@@ -3,21 +3,14 @@
 # input snapshot) and checks that each click reached its button: "UiShowcase: button clicked".
 # Arguments: the breadfront executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
+name=ui_showcase_click
 game="$1"
+build="$2"
+. "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-# The GL driver and fontconfig keep allocations until exit that are not ours; the unit tests
-# check our own leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if ! command -v xvfb-run >/dev/null; then
-  echo "ui_showcase_click: skipped: xvfb-run is not installed, no X server can start"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "ui_showcase_click: skipped: xvfb-run could not start an X server"
-  exit 77
-fi
+bf_need_x
+bf_ignore_driver_leaks
 if ! command -v xdotool >/dev/null; then
   echo "ui_showcase_click: FAILED xdotool is missing (tools/setup.sh installs it)"
   exit 1

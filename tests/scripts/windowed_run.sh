@@ -2,18 +2,13 @@
 # The windowed loop under a virtual X server: the window, the GL ES context, events and the frame
 # limiter for a few frames, then a clean exit. Skipped (77) only when no X server can start.
 set -u
-bin="$1"
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "SKIP: xvfb-run is not installed"
-  exit 77
-fi
-if ! xvfb-run -a true >/dev/null 2>&1; then
-  echo "SKIP: no virtual X server could start"
-  exit 77
-fi
-# Mesa's drivers keep a few allocations until the process ends; they are not ours to free.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-out=$(timeout 120 xvfb-run -a "$bin" --frames 20 2>&1); rc=$?
+name=windowed_run
+game="$1"
+build="$2"
+. "$(dirname "$0")/lib/screenshot.sh"
+bf_need_x
+bf_ignore_driver_leaks
+out=$(timeout 120 xvfb-run -a "$game" --frames 20 2>&1); rc=$?
 if [ $rc -ne 0 ]; then
   echo "FAIL: windowed run exited $rc"
   echo "$out"
