@@ -8,6 +8,8 @@ set(BREADFRONT_WEB_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE F
 set_target_properties(breadfront PROPERTIES SUFFIX ".js")
 target_link_options(breadfront PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
+  # Preferences are kept in the browser's IndexedDB: the page mounts it over SDL's folder.
+  -lidbfs.js "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${BREADFRONT_WEB_FONT}@/fonts/wqy-microhei.ttc")
 set(bf_packaged ${CMAKE_SOURCE_DIR}/assets)

@@ -155,6 +155,21 @@ try {
   await page.waitForTimeout(700);
   checkPicture(await pictureStats(page, await page.screenshot({ path: shot.replace(/\.png$/, '') + '-restored.png' })), 'UiShowcase after a lost WebGL context');
 
+  // Preferences outlive a reload: a file in SDL's preference folder is still there afterwards.
+  // (SDL's folder for this game; the showcase itself keeps no preferences, so the folder is made.)
+  const dir = '/libsdl/breadfront/breadfront/';
+  const saved = await page.evaluate(d => new Promise(resolve => {
+    Module.FS.mkdirTree(d);
+    Module.FS.writeFile(d + 'phone-test-probe', 'kept');
+    window.breadfrontPersist(ok => resolve(ok));
+  }), dir);
+  if (!saved) throw new Error('the preference folder could not be saved to IndexedDB');
+  logs.length = 0;
+  await page.reload();
+  await waitFor(l => l.includes('first frame'), 'the first frame after a reload', 60000);
+  const kept = await page.evaluate(d => { try { return Module.FS.readFile(d + 'phone-test-probe', { encoding: 'utf8' }); } catch (e) { return null; } }, dir);
+  if (kept !== 'kept') throw new Error(`a file in the preference folder ${dir} did not survive a reload`);
+
   // The render smoke scene draws sprites, shapes and text without any interface.
   const smoke = await context.newPage();
   const smokeLogs = [];
