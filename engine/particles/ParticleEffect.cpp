@@ -2,7 +2,6 @@
 
 #include "core/ErrorBoundary.h"
 #include "core/Frame.h"
-#include "core/Layers.h"
 #include "particles/ParticleEmitter.h"
 #include "render/DrawGroup.h"
 #include "render/DrawLayers.h"
@@ -37,41 +36,14 @@ void StepAll() {
         if (ParticleEffect* e = h.Get(); e && e->IsActiveAndEnabled()) e->Step(dt);
 }
 
-const DrawGroup* GroupOf(const Node& node) {
-    for (const Node* n = &node; n; n = n->Parent())
-        if (n->ComponentCount())
-            if (const DrawGroup* g = n->Find<DrawGroup>())
-                if (g->Enabled()) return g;
-    return nullptr;
-}
-
 void Submit(DrawList& out, const PassView& view, bool uiPass) {
-    const int uiLayer = Layers::Index("UI");
-    const int hide = DrawLayers::HideIndex();
     for (ParticleEffect* e : Effects()) {
         if (!e->IsActiveAndEnabled() || e->GetNode().IsTemplate() || e->ParticleCount() == 0) continue;
-        const Node& node = e->GetNode();
-        const int layer = node.Layer();
-        if ((layer == uiLayer) != uiPass) continue;
-        if (!uiPass && layer >= 0 && layer < 32 && !(view.cullingMask & (1u << layer))) continue;
-        const DrawGroup* g = GroupOf(node);
-        if (g ? g->Layer() == hide : e->Layer() == hide) continue;
-        const size_t before = out.Items().size();
-        e->Emit(out);
-        if (!g) continue;
-        for (size_t i = before; i < out.Items().size(); ++i) {
-            DrawItem& it = out.Items()[i];
-            it.subLayer = it.layer;
-            it.subOrder = it.order;
-            it.subZ = it.z;
-            it.subCreation = it.creation;
-            it.layer = g->Layer();
-            it.order = g->order;
-            it.z = g->GetNode().Position().z;
-            it.creation = g->CreationOrder();
-        }
+        Render::SubmitWorldDrawable(out, view, uiPass, e->GetNode(), e->Layer(),
+                                    [&](DrawList& list) { e->Emit(list); });
     }
 }
+
 void SubmitWorld(DrawList& out, const PassView& view) { Submit(out, view, false); }
 void SubmitWorldUi(DrawList& out, const PassView& view) { Submit(out, view, true); }
 

@@ -114,33 +114,15 @@ void ApplyGroup(DrawItem& it, const DrawGroup& g) {
     it.creation = g.CreationOrder();
 }
 
-// Which world pass a node belongs to; false when the camera does not draw it.
-bool WorldPassOf(const Node& node, const PassView& view, int uiLayer, RenderPass& pass) {
-    const int layer = node.Layer();
-    if (layer == uiLayer) { pass = RenderPass::WorldUi; return true; }
-    if (layer >= 0 && layer < 32 && !(view.cullingMask & (1u << layer))) return false;
-    pass = RenderPass::World;
-    return true;
-}
-
 void CollectDrawables(const PassView& view) {
     auto& s = S();
     const int uiLayer = Layers::Index("UI");
-    const int hide = DrawLayers::HideIndex();
     DrawList& world = s.record.passes[size_t(RenderPass::World)].list;
     DrawList& worldUi = s.record.passes[size_t(RenderPass::WorldUi)].list;
 
     auto place = [&](const Component& c, int ownLayer, auto&& emit) {
-        const Node& node = c.GetNode();
-        RenderPass pass;
-        if (!WorldPassOf(node, view, uiLayer, pass)) return;
-        const DrawGroup* g = GroupOf(node);
-        if (g ? g->Layer() == hide : ownLayer == hide) return;
-        DrawList& out = pass == RenderPass::World ? world : worldUi;
-        const size_t before = out.Items().size();
-        emit(out);
-        if (g)
-            for (size_t i = before; i < out.Items().size(); ++i) ApplyGroup(out.Items()[i], *g);
+        const bool ui = c.GetNode().Layer() == uiLayer;
+        Render::SubmitWorldDrawable(ui ? worldUi : world, view, ui, c.GetNode(), ownLayer, emit);
     };
 
     for (SpriteDrawable* d : RenderInternal::SpriteList()) {
@@ -328,14 +310,6 @@ PassView CurrentWorldView() {
 
 uint64_t NextCreationOrder() { return ++S().creation; }
 
-bool ApplyDrawGroup(const Node& node, DrawItem& item) {
-    const int hide = DrawLayers::HideIndex();
-    const DrawGroup* g = GroupOf(node);
-    if (!g) return item.layer != hide;
-    if (g->Layer() == hide) return false;
-    ApplyGroup(item, *g);
-    return true;
-}
 
 void RenderFrame() {
     auto& s = S();
@@ -406,4 +380,19 @@ void EnsureHooked() {
 }
 
 }  // namespace Render
+namespace RenderPlacement {
+bool Accepts(const Node& node, const PassView& view, bool uiPass, int ownDrawLayer, const DrawGroup*& group) {
+    const int layer = node.Layer();
+    if ((layer == Layers::Index("UI")) != uiPass) return false;
+    if (!uiPass && layer >= 0 && layer < 32 && !(view.cullingMask & (1u << layer))) return false;
+    group = GroupOf(node);
+    const int hide = DrawLayers::HideIndex();
+    return group ? group->Layer() != hide : ownDrawLayer != hide;
+}
+
+void JoinGroup(DrawList& out, size_t first, const DrawGroup& group) {
+    for (size_t i = first; i < out.Items().size(); ++i) ApplyGroup(out.Items()[i], group);
+}
+}  // namespace RenderPlacement
+
 }  // namespace Engine

@@ -21,6 +21,9 @@
 
 namespace Engine {
 
+class Node;
+class DrawGroup;
+
 enum class RenderPass : uint8_t { World = 0, OverlayLower = 1, WorldUi = 2, OverlayUpper = 3 };
 constexpr int RenderPassCount = 4;
 
@@ -120,10 +123,14 @@ const FrameRecord& LastFrame();
 // Writes the last drawn frame as a PNG. False (logged) without a GPU or on a write error.
 bool SaveScreenshot(const std::string& path);
 
-// For world submitters (particles, skeletons): after filling an item's own key, gives it the key of
-// the nearest enabled DrawGroup at or above `node` (the group then sorts as one unit). Returns false
-// when the item must not be drawn: the group, or the item itself without a group, is on "Hide".
-bool ApplyDrawGroup(const Node& node, DrawItem& item);
+// For world submitters (particles, skeletons): the placement rules sprites follow. A node on node
+// layer "UI" draws only in the later world pass (`uiPass`), other nodes only when the camera's
+// culling mask takes their layer; nothing draws when the nearest enabled DrawGroup at or above the
+// node — or, without a group, the drawable's own draw layer — is "Hide". `emit(out)` appends the
+// drawable's items, which then take the group's key so the group sorts as one unit.
+template <class Emit>
+void SubmitWorldDrawable(DrawList& out, const PassView& view, bool uiPass, const Node& node, int ownDrawLayer,
+                         Emit&& emit);
 
 // Creation order for drawables: one counter for the run.
 uint64_t NextCreationOrder();
@@ -131,5 +138,23 @@ uint64_t NextCreationOrder();
 // Makes sure the render hook is registered (drawables call it when they are created).
 void EnsureHooked();
 }  // namespace Render
+
+// ---- template implementations -------------------------------------------------------------------
+namespace RenderPlacement {
+// The group the node's items join (null for none); false when the node draws nothing in this pass.
+bool Accepts(const Node& node, const PassView& view, bool uiPass, int ownDrawLayer, const DrawGroup*& group);
+// Gives the items from `first` on the group's key, keeping their own key as the sub key.
+void JoinGroup(DrawList& out, size_t first, const DrawGroup& group);
+}  // namespace RenderPlacement
+
+template <class Emit>
+void Render::SubmitWorldDrawable(DrawList& out, const PassView& view, bool uiPass, const Node& node,
+                                 int ownDrawLayer, Emit&& emit) {
+    const DrawGroup* group = nullptr;
+    if (!RenderPlacement::Accepts(node, view, uiPass, ownDrawLayer, group)) return;
+    const size_t first = out.Items().size();
+    emit(out);
+    if (group) RenderPlacement::JoinGroup(out, first, *group);
+}
 
 }  // namespace Engine

@@ -1,9 +1,6 @@
 #include "skeleton/SkeletonRegistry.h"
 
 #include "core/Frame.h"
-#include "core/Layers.h"
-#include "render/DrawGroup.h"
-#include "render/DrawLayers.h"
 #include "render/Renderer.h"
 #include "skeleton/BoneAnchor.h"
 #include "skeleton/Skeleton.h"
@@ -32,41 +29,13 @@ void Step() {
         if (Ui::SkeletonImage* i = h.Get()) i->Step(dt);
 }
 
-const DrawGroup* GroupOf(const Node& node) {
-    for (const Node* n = &node; n; n = n->Parent())
-        if (n->ComponentCount())
-            if (const DrawGroup* g = n->Find<DrawGroup>())
-                if (g->Enabled()) return g;
-    return nullptr;
-}
-
 // Same placement rules as sprites: node layer "UI" draws in the later world pass, a draw group
 // sorts the skeleton as part of its unit, layer "Hide" draws nothing.
 void Submit(DrawList& out, const PassView& view, bool uiPass) {
-    const int uiLayer = Layers::Index("UI");
-    const int hide = DrawLayers::HideIndex();
     for (SkeletonDrawable* d : Drawables()) {
         if (!d->IsActiveAndEnabled() || d->GetNode().IsTemplate()) continue;
-        const Node& node = d->GetNode();
-        const int layer = node.Layer();
-        if ((layer == uiLayer) != uiPass) continue;
-        if (!uiPass && layer >= 0 && layer < 32 && !(view.cullingMask & (1u << layer))) continue;
-        const DrawGroup* g = GroupOf(node);
-        if (g ? g->Layer() == hide : d->Layer() == hide) continue;
-        const size_t before = out.Items().size();
-        d->Emit(out);
-        if (!g) continue;
-        for (size_t i = before; i < out.Items().size(); ++i) {
-            DrawItem& it = out.Items()[i];
-            it.subLayer = it.layer;
-            it.subOrder = it.order;
-            it.subZ = it.z;
-            it.subCreation = it.creation;
-            it.layer = g->Layer();
-            it.order = g->order;
-            it.z = g->GetNode().Position().z;
-            it.creation = g->CreationOrder();
-        }
+        Render::SubmitWorldDrawable(out, view, uiPass, d->GetNode(), d->Layer(),
+                                    [&](DrawList& list) { d->Emit(list); });
     }
 }
 

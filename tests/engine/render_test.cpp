@@ -118,15 +118,16 @@ TEST(RenderSort, SubmittedItemsJoinTheirDrawGroup) {
     emitter = groupNode->CreateChild("particles");
     MakeSprite("front", s, "Foreground", 1, 0);
     MakeSprite("back", s, "Background", 0, 0);
-    Render::AddSubmitter(RenderPass::World, [](DrawList& out, const PassView&) {
+    Render::AddSubmitter(RenderPass::World, [](DrawList& out, const PassView& view) {
         if (!emitter) return;
-        DrawItem& it = out.BeginItem(VertexFormat::World);
-        it.layer = DrawLayers::Index("Character");
-        it.node = Handle<Node>(emitter);
-        for (int i = 0; i < 4; ++i) out.Push(WorldVertex{});
-        out.PushQuadIndices(0);
-        out.EndItem();
-        if (!Render::ApplyDrawGroup(*emitter, out.Items().back())) out.CancelItem();
+        Render::SubmitWorldDrawable(out, view, false, *emitter, DrawLayers::Index("Character"), [](DrawList& list) {
+            DrawItem& it = list.BeginItem(VertexFormat::World);
+            it.layer = DrawLayers::Index("Character");
+            it.node = Handle<Node>(emitter);
+            for (int i = 0; i < 4; ++i) list.Push(WorldVertex{});
+            list.PushQuadIndices(0);
+            list.EndItem();
+        });
     });
     app.Step();
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"back", "particles", "front"}));
