@@ -23,6 +23,10 @@ Vec2 WindowSize();    // points
 Vec2 DrawableSize();  // pixels (the screen space of input and camera)
 bool GlAvailable();   // a current GL ES 3.0 context exists
 void Swap();          // presents the frame drawn into the backbuffer
+// Desktop fullscreen (the desktop's own resolution, no mode switch) and back; F11 and Alt+Enter
+// toggle it. In a browser the page owns the screen, so this does nothing there.
+void SetFullscreen(bool on);
+bool IsFullscreen();
 
 // Called once, right after the GL context became current (and at once if it already is), so the
 // renderer can install its device without the backend knowing it. Plain function pointers.

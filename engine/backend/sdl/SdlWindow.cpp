@@ -225,6 +225,25 @@ void AddContextLostListener(ContextFn fn) {
     if (fn && std::find(v.begin(), v.end(), fn) == v.end()) v.push_back(fn);
 }
 
+void SetFullscreen(bool on) {
+#ifndef __EMSCRIPTEN__
+    SdlState& s = W();
+    if (!s.window || on == IsFullscreen()) return;
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning("Window: could not {} fullscreen: {}", on ? "enter" : "leave", SDL_GetError());
+    else
+        Log::Info("Window: fullscreen {}", on ? "on" : "off");
+    UpdateScreen();
+#else
+    (void)on;
+#endif
+}
+
+bool IsFullscreen() {
+    SdlState& s = W();
+    return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void PumpEvents() {
     SdlState& s = W();
     if (!s.videoInit) return;
@@ -238,6 +257,12 @@ void PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: App::RequestExit(); break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                    SetFullscreen(!IsFullscreen());
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateScreen();
