@@ -363,7 +363,9 @@ void UiShowcase::Build() {
     Node* root = Node::CreateRoot("ShowcaseCanvas");
     Canvas* canvas = root->Add<Canvas>();
     canvas->SetReferenceResolution({1920, 1080});
-    canvas->SetMatch(0.5f);
+    // Match the height: landscape phones are wider than 16:9, and a half-and-half match would push
+    // the headline off the top of a 2.16:1 screen.
+    canvas->SetMatch(1.0f);
 
     Node* bg = root->CreateChild("Background");
     bg->Add<Rectangle>()->Stretch();
