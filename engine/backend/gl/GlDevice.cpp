@@ -1,5 +1,6 @@
 #include "backend/gl/GlDevice.h"
 #include "backend/gl/GlPostFx.h"
+#include "backend/gl/GlProgram.h"
 
 #include <GLES3/gl3.h>
 
@@ -40,23 +41,6 @@ struct Target {
     int w = 0, h = 0;
 };
 
-GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        Log::Error("着色器 \"{}\" 编译失败 ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 void Ortho(float l, float r, float b, float t, float out[16]) {
     std::memset(out, 0, sizeof(float) * 16);
     out[0] = 2 / (r - l);
@@ -67,16 +51,8 @@ void Ortho(float l, float r, float b, float t, float out[16]) {
     out[15] = 1;
 }
 
-// A full-screen triangle that copies a target's texture: presenting and the identity composite.
+// Copies a target's texture over the full-screen triangle: presenting and the identity composite.
 // (A blit would do on the desktop, but a browser's canvas may be multisampled, where blits fail.)
-const char* kCopyVs = R"(#version 300 es
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 const char* kCopyFs = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -246,19 +222,7 @@ private:
     }
 
     void BuildCopyProgram() {
-        GLuint vs = Compile(GL_VERTEX_SHADER, kCopyVs, "copy");
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kCopyFs, "copy") : 0;
-        if (vs && fs) {
-            _copy = glCreateProgram();
-            glAttachShader(_copy, vs);
-            glAttachShader(_copy, fs);
-            glLinkProgram(_copy);
-            GLint ok = 0;
-            glGetProgramiv(_copy, GL_LINK_STATUS, &ok);
-            if (!ok) { Log::Error("复制着色器链接失败"); glDeleteProgram(_copy); _copy = 0; }
-        }
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+        _copy = GlProgram::Build(GlProgram::kFullscreenVertex, kCopyFs, "copy");
         glGenVertexArrays(1, &_emptyVao);
     }
 
@@ -331,27 +295,9 @@ private:
         if (!s || s->deviceFailed) return nullptr;
         auto it = _programs.find(s->Id());
         if (it != _programs.end()) return &it->second;
-        GLuint vs = Compile(GL_VERTEX_SHADER, s->VertexSource(), s->Name());
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s->FragmentSource(), s->Name()) : 0;
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            s->deviceFailed = true;
-            return nullptr;
-        }
         Program p;
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
-            Log::Error("着色器 \"{}\" 链接失败: {}", s->Name(), log);
-            glDeleteProgram(p.id);
+        p.id = GlProgram::Build(s->VertexSource().c_str(), s->FragmentSource().c_str(), s->Name());
+        if (!p.id) {
             s->deviceFailed = true;
             return nullptr;
         }

@@ -1,4 +1,5 @@
 #include "backend/gl/GlPostFx.h"
+#include "backend/gl/GlProgram.h"
 
 #include <GLES3/gl3.h>
 
@@ -11,15 +12,6 @@
 namespace Engine::GlPostFx {
 
 namespace {
-
-const char* kVertex = R"(#version 300 es
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 // Separable Gaussian: 9 taps spread over the radius.
 const char* kBlur = R"(#version 300 es
@@ -137,44 +129,11 @@ struct State {
 };
 State g;
 
-GLuint CompileShader(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        Log::Error("后期处理着色器编译失败: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 bool Use(Program& p, const char* fragment) {
     if (p.failed) return false;
     if (!p.id) {
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertex);
-        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment) : 0;
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            p.failed = true;
-            return false;
-        }
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            Log::Error("后期处理着色器链接失败");
-            glDeleteProgram(p.id);
-            p.id = 0;
+        p.id = GlProgram::Build(GlProgram::kFullscreenVertex, fragment, "post-processing");
+        if (!p.id) {
             p.failed = true;
             return false;
         }
