@@ -1,6 +1,7 @@
 #include "backend/gl/GlDevice.h"
 #include "backend/gl/GlPostFx.h"
 #include "backend/gl/GlProgram.h"
+#include "backend/gl/GlTarget.h"
 
 #include <GLES3/gl3.h>
 
@@ -34,11 +35,6 @@ struct Program {
     GLint tex = -1;
     GLint texelSize = -1;
     std::vector<UniformInfo> props;  // material-driven uniforms
-};
-
-struct Target {
-    GLuint fbo = 0, tex = 0;
-    int w = 0, h = 0;
 };
 
 void Ortho(float l, float r, float b, float t, float out[16]) {
@@ -83,8 +79,8 @@ public:
         for (const Shader* s : Shaders::All()) { s->deviceHandle = 0; s->deviceFailed = false; }
         for (auto& [id, p] : _programs) glDeleteProgram(p.id);
         GlPostFx::Release();
-        DestroyTarget(_frame);
-        DestroyTarget(_world);
+        _frame.Free();
+        _world.Free();
         if (_copy) glDeleteProgram(_copy);
         if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
         glDeleteBuffers(2, _vbo);
@@ -102,12 +98,12 @@ public:
     void BeginFrame(int width, int height, Color clear) override {
         _width = std::max(width, 1);
         _height = std::max(height, 1);
-        EnsureTarget(_frame);
-        if (_worldOffscreen) EnsureTarget(_world);
+        _frame.Ensure(_width, _height);
+        if (_worldOffscreen) _world.Ensure(_width, _height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
-        auto clearTarget = [&](Target& t) {
+        auto clearTarget = [&](GlTarget& t) {
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             glViewport(0, 0, _width, _height);
             glDisable(GL_SCISSOR_TEST);
@@ -121,7 +117,7 @@ public:
     void DrawPass(const PassRecord& pass) override {
         if (pass.batches.empty()) return;
         const bool world = pass.pass == RenderPass::World || pass.pass == RenderPass::WorldUi;
-        Target& target = pass.pass == RenderPass::World && _worldOffscreen ? _world : _frame;
+        GlTarget& target = pass.pass == RenderPass::World && _worldOffscreen ? _world : _frame;
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, _width, _height);
         float vp[16];
@@ -266,31 +262,6 @@ private:
         }
     }
 
-    void EnsureTarget(Target& t) {
-        if (t.fbo && t.w == _width && t.h == _height) return;
-        DestroyTarget(t);
-        glGenTextures(1, &t.tex);
-        glBindTexture(GL_TEXTURE_2D, t.tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &t.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Error("离屏渲染目标 {}x{} 不完整", _width, _height);
-        t.w = _width;
-        t.h = _height;
-    }
-
-    void DestroyTarget(Target& t) {
-        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-        if (t.tex) glDeleteTextures(1, &t.tex);
-        t = {};
-    }
-
     const Program* ProgramFor(const Shader* s) {
         if (!s || s->deviceFailed) return nullptr;
         auto it = _programs.find(s->Id());
@@ -378,7 +349,7 @@ private:
     GLuint _vao[2] = {}, _vbo[2] = {}, _ebo = 0;
     GLuint _copy = 0, _emptyVao = 0;
     int _width = 1, _height = 1;
-    Target _frame, _world;
+    GlTarget _frame, _world;
     bool _worldOffscreen = false;
     bool _hasFrame = false;
     std::unordered_map<uint32_t, Program> _programs;

@@ -1,5 +1,6 @@
 #include "backend/gl/GlPostFx.h"
 #include "backend/gl/GlProgram.h"
+#include "backend/gl/GlTarget.h"
 
 #include <GLES3/gl3.h>
 
@@ -110,10 +111,6 @@ void main() {
 }
 )";
 
-struct Target {
-    GLuint fbo = 0, tex = 0;
-    int w = 0, h = 0;
-};
 
 struct Program {
     GLuint id = 0;
@@ -123,8 +120,8 @@ struct Program {
 struct State {
     Program blur, threshold, downProg, upProg, composite;
     GLuint vao = 0;
-    Target a, b;                  // full size: blur ping-pong
-    Target down[4], up[3];        // bloom chain: 1/2 .. 1/16
+    GlTarget a, b;                // full size: blur ping-pong
+    GlTarget down[4], up[3];      // bloom chain: 1/2 .. 1/16
     GLuint black = 0;             // bloom stand-in when bloom is off
 };
 State g;
@@ -140,32 +137,6 @@ bool Use(Program& p, const char* fragment) {
     }
     glUseProgram(p.id);
     return true;
-}
-
-void Ensure(Target& t, int w, int h) {
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    if (t.fbo && t.w == w && t.h == h) return;
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.tex) glDeleteTextures(1, &t.tex);
-    glGenTextures(1, &t.tex);
-    glBindTexture(GL_TEXTURE_2D, t.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
-    t.w = w;
-    t.h = h;
-}
-
-void Free(Target& t) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.tex) glDeleteTextures(1, &t.tex);
-    t = {};
 }
 
 void Bind(int unit, GLuint tex, GLuint program, const char* name) {
@@ -204,8 +175,8 @@ bool Composite(uint32_t worldTexture, uint32_t frameFbo, int width, int height) 
     GLuint src = worldTexture;
 
     if (f.Has(PostPass::DepthOfField) && Use(g.blur, kBlur)) {
-        Ensure(g.a, width, height);
-        Ensure(g.b, width, height);
+        g.a.Ensure(width, height);
+        g.b.Ensure(width, height);
         // Taps are a quarter of the radius apart, so 9 taps reach the whole radius.
         const float spread = f.blurRadiusPx / 4.f;
         const GLint step = glGetUniformLocation(g.blur.id, "u_step");
@@ -224,8 +195,8 @@ bool Composite(uint32_t worldTexture, uint32_t frameFbo, int width, int height) 
         for (int i = 0; i < 4; ++i) {
             w = std::max(1, w / 2);
             h = std::max(1, h / 2);
-            Ensure(g.down[i], w, h);
-            if (i < 3) Ensure(g.up[i], w, h);
+            g.down[i].Ensure(w, h);
+            if (i < 3) g.up[i].Ensure(w, h);
         }
         Use(g.threshold, kThreshold);
         Bind(0, src, g.threshold.id, "u_src");
@@ -276,10 +247,10 @@ bool Composite(uint32_t worldTexture, uint32_t frameFbo, int width, int height) 
 void Release() {
     for (Program* p : {&g.blur, &g.threshold, &g.downProg, &g.upProg, &g.composite})
         if (p->id) glDeleteProgram(p->id);
-    Free(g.a);
-    Free(g.b);
-    for (Target& t : g.down) Free(t);
-    for (Target& t : g.up) Free(t);
+    g.a.Free();
+    g.b.Free();
+    for (GlTarget& t : g.down) t.Free();
+    for (GlTarget& t : g.up) t.Free();
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     if (g.black) glDeleteTextures(1, &g.black);
     g = State{};
