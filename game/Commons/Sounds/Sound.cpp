@@ -69,7 +69,8 @@ Engine::Routine Sound::AutoRecycle(float duration) {
     Finish();
 }
 
-Engine::Routine Sound::StopFadeOut(float duration) {
+// Real time, so fades finish while the game is paused.
+Engine::Routine Sound::FadeVolumeOut(float duration) {
     float v = source.Volume();
     double t = 0;
     for (;;) {
@@ -78,18 +79,15 @@ Engine::Routine Sound::StopFadeOut(float duration) {
         co_await Engine::NextFrame();
         t += Engine::Time::RealDt();
     }
+}
+
+Engine::Routine Sound::StopFadeOut(float duration) {
+    co_await FadeVolumeOut(duration);
     Finish();
 }
 
 Engine::Routine Sound::PauseFadeOut(float duration) {
-    float v = source.Volume();
-    double t = 0;
-    for (;;) {
-        source.SetVolume(float(v * (1.0 - std::min(1.0, t / duration))));
-        if (t >= duration) break;
-        co_await Engine::NextFrame();
-        t += Engine::Time::RealDt();
-    }
+    co_await FadeVolumeOut(duration);
     source.Pause();
 }
 

@@ -46,6 +46,7 @@ public:
     void Finish();
 
     Engine::Routine AutoRecycle(float duration);
+    Engine::Routine FadeVolumeOut(float duration);
     Engine::Routine StopFadeOut(float duration);
     Engine::Routine PauseFadeOut(float duration);
 
