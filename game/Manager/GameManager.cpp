@@ -22,7 +22,8 @@ float GameManager::GetDefenseLinePositionX(int row) {
 void GameManager::OnCreate() {
     Engine::Instance<GameManager>::Set(this);
     IsStartGame = false;
-    Engine::Random::Seed(static_cast<int32_t>(Engine::Time::ClockTicks()));
+    // The clock's ticks, or the run's --seed so a battle can be replayed.
+    Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();
 }
 
