@@ -164,6 +164,8 @@ void Character::Update() {
     effector->Update();
     if (isDeath()) return;
     if (animator->MoveEnabled()) animator->ProcessMovement();
+    // Walking into the house (or home) can end the life: a corpse runs nothing more.
+    if (isDeath()) return;
     if (combat->IsRaycasting()) combat->UpdateRaycast();
     buff->CheckAndRemoveExpiredBuffs();
     OnUpdate();
