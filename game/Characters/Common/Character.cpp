@@ -246,8 +246,9 @@ void Character::HandleDeath(bool hasAnimation, bool isNaturalDeath) {
     animator->SetAnimState(AnimState::Death);
 
     if (characterType() == CharacterType::Ally) {
+        // An ally walking home gave its cell up when it was sent back.
         if (UI::Cell* cell = currentCell.Get()) cell->RemoveCardOnCell();
-        else Log::Warning("currentCell is null");
+        else if (!animator->IsReturnToSpawnPoint()) Log::Warning("currentCell is null");
         // The natural-death particle belongs to the effects service, which plays it once it exists.
     }
 
