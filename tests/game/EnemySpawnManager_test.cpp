@@ -12,7 +12,6 @@
 #include "Characters/Common/Enemy.h"
 #include "Characters/Common/EnemyDataList.h"
 #include "Characters/Controller/StatsController.h"
-#include "Characters/Enemies/Cheems_E1.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Manager/GameManager.h"
@@ -20,7 +19,6 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "app/TestApp.h"
-#include "assets/Templates.h"
 #include "core/Core.h"
 #include "log/Log.h"
 #include "random/Random.h"
@@ -45,10 +43,6 @@ struct Spawned {
 struct WaveRun {
     explicit WaveRun(double dt) : dt(dt), app({.dt = dt}) {
         Engine::Log::SetEcho(false);
-        // Kinds without a figure of their own yet wear Cheems's, so every kind can be seen spawning.
-        for (const char* path : {"Prefabs/Characters/Swordsman_E1", "Prefabs/Characters/BuffDoge_E1"})
-            if (!Engine::Templates::Contains(path))
-                Engine::Templates::Register(path, &Characters::Enemies::Cheems_E1::BuildTemplate);
         Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         EXPECT_TRUE(Engine::Scenes::LoadNow("GameScene"));
         for (Engine::Node* root : Engine::SceneRoots())
