@@ -6,4 +6,8 @@
 
 namespace Bench {
 uint64_t HeapAllocations();
+// While on, every allocation also writes its call stack to stderr ("=== alloc" and one frame a
+// line; turn addresses into lines with addr2line -f -C -e <binary>). For finding where a steady
+// frame still allocates; far too slow for timing.
+void TraceAllocations(bool on);
 }

@@ -6,6 +6,11 @@
 #include <cstddef>
 
 #if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+#include <execinfo.h>
+#include <unistd.h>
+#endif
+
+#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -16,19 +21,34 @@ void* __libc_memalign(size_t, size_t);
 namespace {
 // The benchmarks run on one thread; a plain counter keeps the hook cheap.
 uint64_t g_allocations = 0;
+bool g_trace = false;
+bool g_inTrace = false;  // backtrace itself may allocate
+
+void Trace() {
+    if (!g_trace || g_inTrace) return;
+    g_inTrace = true;
+    void* frames[16];
+    const int n = backtrace(frames, 16);
+    (void)!write(2, "=== alloc\n", 10);
+    backtrace_symbols_fd(frames, n, 2);
+    g_inTrace = false;
+}
 }  // namespace
 
 extern "C" {
 void* malloc(size_t n) {
     ++g_allocations;
+    Trace();
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) {
     ++g_allocations;
+    Trace();
     return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n) {
     ++g_allocations;
+    Trace();
     return __libc_realloc(p, n);
 }
 void* aligned_alloc(size_t alignment, size_t n) {
@@ -50,9 +70,17 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
 
 namespace Bench {
 uint64_t HeapAllocations() { return g_allocations; }
+void TraceAllocations(bool on) {
+    if (on) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads the unwinder now, not inside the first traced allocation
+    }
+    g_trace = on;
+}
 }  // namespace Bench
 #else
 namespace Bench {
 uint64_t HeapAllocations() { return 0; }
+void TraceAllocations(bool) {}
 }  // namespace Bench
 #endif

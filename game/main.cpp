@@ -29,7 +29,9 @@ constexpr const char* kHelp =
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
     "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
     "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
-    "                     same battle\n";
+    "                     same battle\n"
+    "  --fixed-step       windowed too, every frame advances exactly 1/60 s and nothing waits\n"
+    "                     between frames, so a seeded windowed run matches the headless one\n";
 
 // An empty sky until the game's scenes exist.
 void BuildPlaceholder() {
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--headless") {
             options.headless = true;
+        } else if (a == "--fixed-step") {
+            options.fixedStep = true;
         } else if (a == "--touch") {
             options.touchEmulation = true;
         } else if (a == "--frames") {

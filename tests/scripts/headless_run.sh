@@ -10,7 +10,7 @@ check "headless 30 frames exits 0 (rc=$rc): $out" '[ $rc -eq 0 ]'
 
 help=$("$bin" --help); rc=$?
 check "--help exits 0" '[ $rc -eq 0 ]'
-for opt in --help --headless --frames --scene --screenshot --touch --seed; do
+for opt in --help --headless --frames --scene --screenshot --touch --seed --fixed-step; do
   check "--help lists $opt" 'grep -q -- "$opt" <<<"$help"'
 done
 
