@@ -158,6 +158,22 @@ TEST_F(Sides, AStepNeedsACellAndTheBoardAndAStillAllyJumps) {
     EXPECT_FALSE(ally->IsStepping());
     EXPECT_FLOAT_EQ(ally->position2D().y, GameManager::AllySpawnPosition.y);
 
+    // A step reversed halfway ends on the lane itself, not 0.15 off it. (Right of its cell the
+    // ally has arrived at once and stands: only the steps move it.)
+    const Engine::Vec2 cell = CellManager::GetCellPosition(2, 4);
+    ally->Initialize(&standIn, CellManager::GetCell(2, 4), {cell.x + 1, cell.y - 0.15f});
+    app.Run(3);
+    ASSERT_EQ(ally->animator->animState(), AnimState::Idle);
+    ASSERT_NEAR(ally->position2D().y, cell.y - 0.15f, 1e-4f);
+    p->EnterCellCenter();
+    EXPECT_TRUE(ally->IsStepping());
+    app.Step();
+    app.Step();
+    p->LeaveCellCenter();
+    app.Run(60);
+    EXPECT_FALSE(ally->IsStepping());
+    EXPECT_NEAR(ally->position2D().y, CellManager::GetCellPosition(2, 4).y - 0.15f, 1e-4f);
+
     // On the board with a move speed of 0: at once onto the line, never an endless step.
     ally->Initialize(&standIn, CellManager::GetCell(2, 4), {-3, -0.25f});
     auto stop = std::make_shared<Characters::Common::StatsModifier>();
