@@ -23,6 +23,14 @@ using Commons::Tools::SpawnFactory;
 using Manager::GameManager;
 using UI::CellManager;
 
+namespace Characters::Common {
+struct AllyStepAccess {
+    Ally* ally;
+    void EnterCellCenter() { ally->EnterCellCenter(); }
+    void LeaveCellCenter() { ally->LeaveCellCenter(); }
+};
+}  // namespace Characters::Common
+
 namespace {
 
 struct Sides : Field {
@@ -130,7 +138,7 @@ TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
     enemy->animator->SetAnimState(AnimState::Idle);  // a Cheems has no Idle hook: it stands still
     ASSERT_GE(RunUntil([&] { return ally->animator->animState() == AnimState::Idle; }, 60), 0);
     EXPECT_FALSE(ally->animator->MoveEnabled());
-    ASSERT_GE(RunUntil([&] { return !static_cast<Characters::Allies::StandIn_A1*>(ally)->IsStepping(); }, 120), 0);
+    ASSERT_GE(RunUntil([&] { return !ally->IsStepping(); }, 120), 0);
     EXPECT_NEAR(ally->position2D().y, cell.y, 1e-4f) << "up on the standing line";
     const float stoppedX = ally->position2D().x;
     app.Run(30);
@@ -147,13 +155,9 @@ TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
 
 TEST_F(Sides, AStepNeedsACellAndTheBoardAndAStillAllyJumps) {
     Ally* ally = Place(2, 4);
-    auto* standInAlly = static_cast<Characters::Allies::StandIn_A1*>(ally);
+    Characters::Common::AllyStepAccess steps{ally};
+    auto* p = &steps;
     // Still in the house: no step.
-    struct Probe : Characters::Allies::StandIn_A1 {
-        using Ally::EnterCellCenter;
-        using Ally::LeaveCellCenter;
-    };
-    auto* p = static_cast<Probe*>(standInAlly);
     p->EnterCellCenter();
     EXPECT_FALSE(ally->IsStepping());
     EXPECT_FLOAT_EQ(ally->position2D().y, GameManager::AllySpawnPosition.y);
