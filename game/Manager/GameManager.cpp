@@ -1,12 +1,15 @@
 #include "Manager/GameManager.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
+#include "Core/ToolKits/Log.h"
 #include "input/Platform.h"
 #include "random/Random.h"
 #include "time/Time.h"
+#include "ui/Canvas.h"
 
 namespace Manager {
 
@@ -17,6 +20,14 @@ constexpr std::array<float, 6> kDefenseLineX{10.0f, 10.6f, 11.2f, 12.1f, 12.7f, 
 float GameManager::GetDefenseLinePositionX(int row) {
     if (row < 0 || row >= static_cast<int>(kDefenseLineX.size())) throw std::out_of_range("row");
     return kDefenseLineX[static_cast<size_t>(row)];
+}
+
+void GameManager::UIScale(float scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        Core::ToolKits::Log::Warning("GameManager: 界面缩放 {} 无效，保持原样", scale);
+        return;
+    }
+    if (Engine::Ui::Canvas* canvas = uiCanvas.Get()) canvas->SetReferenceResolution({1920 / scale, 1080 / scale});
 }
 
 void GameManager::OnCreate() {

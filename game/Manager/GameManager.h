@@ -35,6 +35,10 @@ public:
     // outside 0..5 is std::out_of_range("row").
     static float GetDefenseLinePositionX(int row);
 
+    // The interface canvas's reference resolution becomes 1920 x 1080 divided by the scale, so a
+    // larger scale draws the interface larger. A scale that is not above 0 is refused (logged).
+    void UIScale(float scale);
+
     void OnCreate() override;
     void OnDestroying() override;
 };
