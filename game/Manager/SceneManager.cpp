@@ -238,6 +238,8 @@ Engine::Routine SceneManager::FadeRoutine(std::string sceneName) {
     Engine::Time::SetScale(1);  // a change made from the pause menu does not carry the pause over
     co_await FadeTo(0);
     SetPanelBlocking(false);
+    // Scripts that drive the window wait for this line.
+    Log::Info("SceneManager: 已切换到场景 {}", sceneName);
 }
 
 }  // namespace Manager
