@@ -12,6 +12,9 @@ class EnemyDataList;
 namespace Commons {
 class AnimationCurveData;
 }
+namespace UI::Components {
+class ShapeImage;
+}
 
 namespace Engine {
 class Camera;
@@ -31,6 +34,8 @@ public:
     Engine::Ref<Engine::Ui::Canvas> uiCanvas, sceneCanvas, topUICanvas, topSceneCanvas;
     Engine::Ref<Engine::Camera> mainCamera;
     Engine::Ref<Engine::Ui::Rectangle> markCardsParent;  // card pictures lying on cells
+    // The plain card picture (with its price text) of drag previews and cards lying on cells.
+    Engine::Ref<UI::Components::ShapeImage> baseCardNoMask;
 
     // The battle's data assets, loaded on creation and only read. A missing file leaves its
     // pointer empty (the loader has logged the file); readers treat that as no data.
