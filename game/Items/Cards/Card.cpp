@@ -1,6 +1,7 @@
 #include "Items/Cards/Card.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "Characters/Common/AllyData.h"
@@ -11,10 +12,10 @@
 #include "Commons/Tools/MyColor.h"
 #include "Commons/Tools/NoMaskCardFactory.h"
 #include "Commons/Tools/PoolManager.h"
-#include "Commons/Tools/SpawnFactory.h"
 #include "Core/ToolKits/Log.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Items/Cards/CardData.h"
+#include "Items/Cards/CardPlacement.h"
 #include "Manager/GameManager.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
@@ -22,6 +23,7 @@
 #include "UI/Counter/BreadCounterPopup.h"
 #include "input/Platform.h"
 #include "physics/Physics.h"
+#include "render/Sprites.h"
 #include "time/Time.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -77,8 +79,19 @@ bool Card::CanAfford() const { return BreadCounterPopup::Count() >= cardPrice; }
 void Card::Initialize(const CardData& cardData) {
     _data = &cardData;
     _cardId = cardData.charId;
-    if (ShapeImage* image = cardImage.Get()) image->SetSprite(cardData.cardSprite);
-    if (Engine::Ui::Image* mask = cardMaskImage.Get()) mask->SetSprite(cardData.cardSprite);
+    // A character without its portrait yet shows a blank picture with its name (noted once).
+    const bool hasPortrait = Engine::Sprites::Find(cardData.cardSprite) != nullptr;
+    if (!hasPortrait) {
+        static std::set<std::string> noted;
+        if (noted.insert(cardData.cardSprite).second)
+            Core::ToolKits::Log::Warning("{}: 卡牌图片 {} 不存在，使用空白头像", cardData.charId, cardData.cardSprite);
+    }
+    if (ShapeImage* image = cardImage.Get()) image->SetSprite(hasPortrait ? cardData.cardSprite : std::string(BlankPortrait));
+    if (Engine::Ui::Image* mask = cardMaskImage.Get()) mask->SetSprite(hasPortrait ? cardData.cardSprite : std::string(BlankMask));
+    if (Engine::Ui::Text* name = nameText.Get()) {
+        name->SetText(cardData.charName);
+        name->GetNode().Activate(!hasPortrait);
+    }
     SetMaskColor(MaskColor::Unclickable, false);
     SetHighlight(false);
     if (const auto* ally = dynamic_cast<const Characters::Common::AllyData*>(&cardData)) {
@@ -342,13 +355,7 @@ void Card::OnEndDrag(const Engine::PointerEvent& e) {
     _isDragging = false;
     UI::Cell* cell = _currentHitCell.Get();
     if (cell && !cell->isActive && _markerCard) {
-        const auto* ally = dynamic_cast<const Characters::Common::AllyData*>(_data);
-        if (!ally) {
-            // Only ally cards are played; anything else is a broken card and places nothing.
-            Core::ToolKits::Log::Error("card.data is not AllyData");
-        } else {
-            TransitionToState(CardState::Cooling);
-            Commons::Tools::SpawnFactory::SpawnAlly(*ally, *cell);
+        if (CardPlacement::SpawnAlly(*this, *cell)) {
             cell->SetLightMarker();
             ShapeImage* marker = _markerCard.Get();
             cell->SetShapeCard(marker);

@@ -46,6 +46,11 @@ public:
     Engine::Ref<Engine::Ui::Text> priceText;
     Engine::Ref<Engine::Ui::Image> cardGlow;       // shown while selected
     Engine::Ref<Engine::Ui::Image> cardMaskImage;  // cooldown sweep and highlight mask (radial 360)
+    Engine::Ref<Engine::Ui::Text> nameText;        // the name, shown while a character has no portrait
+
+    // The picture and mask of a character whose portrait is not drawn yet.
+    static constexpr const char* BlankPortrait = "card_portrait_blank";
+    static constexpr const char* BlankMask = "card_mask";
 
     // ---- shared by all cards: one selection, one preview, one placing drag at a time ----
     // The card being placed (by a click selection or a placing drag), or none.
