@@ -11,6 +11,7 @@
 #include "Manager/GameManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
+#include "assets/Templates.h"
 #include "time/Time.h"
 #include "tween/Tween.h"
 #include "ui/Canvas.h"
@@ -48,6 +49,26 @@ void PlaceLocal(Engine::Node& node, Engine::Vec2 local) {
 }  // namespace
 
 // ---- life cycle ---------------------------------------------------------------------------------
+
+Engine::Ui::Image* ItemsMoveAnimator::MovementAssetTemplate() {
+    if (!Engine::Templates::Contains(MovementAssetTemplatePath))
+        Engine::Templates::Register(MovementAssetTemplatePath, [](Engine::Node& root) {
+            root.Add<Engine::Ui::Rectangle>()->SetSize({64, 64});
+            root.Add<Engine::Ui::Image>()->SetPointerTarget(false);
+        });
+    Engine::Node* root = Engine::Templates::Get(MovementAssetTemplatePath);
+    return root ? root->Find<Engine::Ui::Image>() : nullptr;
+}
+
+ItemsMoveAnimator* ItemsMoveAnimator::Create(Engine::Ui::Rectangle* breadTarget, Engine::Ui::Rectangle* expTarget,
+                                             Engine::Ui::Rectangle* inventoryTarget) {
+    auto* animator = Engine::Node::CreateRoot("ItemsMoveAnimator")->Add<ItemsMoveAnimator>();
+    animator->movementAssetTemplate = MovementAssetTemplate();
+    animator->breadIconButton = breadTarget;
+    animator->expIconButton = expTarget;
+    animator->inventoryButton = inventoryTarget;
+    return animator;
+}
 
 void ItemsMoveAnimator::OnCreate() {
     if (Instance() && Instance() != this) {
@@ -100,12 +121,26 @@ bool ItemsMoveAnimator::HasTarget(TargetType targetType) const {
     throw std::out_of_range("targetType");
 }
 
+namespace {
+// The middle of the element relative to its canvas root: a picture lands centred on an icon
+// whatever the icon's pivot (the counters' icons pivot on their left edge).
+Engine::Vec2 CentreRelativeToCanvasRoot(const Engine::Ui::Rectangle* rect) {
+    if (!rect) return {};
+    const Engine::Vec2 pivot = Core::ToolKits::PositionConvert2D::GetLocalPositionRelativeToCanvasRoot(rect);
+    const Engine::Node& node = rect->GetNode();
+    const Engine::Vec3 pivotWorld = node.Position();
+    const Engine::Vec3 centreWorld = node.LocalToWorld({rect->LocalRect().Center(), 0});
+    const Engine::Node* root = &node;
+    while (root->Parent()) root = root->Parent();
+    return pivot + (root->WorldToLocal(centreWorld) - root->WorldToLocal(pivotWorld)).xy();
+}
+}  // namespace
+
 Engine::Vec2 ItemsMoveAnimator::GetPosition(TargetType targetType) const {
-    using Core::ToolKits::PositionConvert2D;
     switch (targetType) {
-        case TargetType::Bread: return PositionConvert2D::GetLocalPositionRelativeToCanvasRoot(breadIconButton.Get());
-        case TargetType::Inventory: return PositionConvert2D::GetLocalPositionRelativeToCanvasRoot(inventoryButton.Get());
-        case TargetType::Exp: return PositionConvert2D::GetLocalPositionRelativeToCanvasRoot(expIconButton.Get());
+        case TargetType::Bread: return CentreRelativeToCanvasRoot(breadIconButton.Get());
+        case TargetType::Inventory: return CentreRelativeToCanvasRoot(inventoryButton.Get());
+        case TargetType::Exp: return CentreRelativeToCanvasRoot(expIconButton.Get());
     }
     throw std::out_of_range("targetType");
 }

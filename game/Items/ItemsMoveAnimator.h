@@ -36,7 +36,17 @@ public:
     static constexpr const char* ExpIcon = "icon_exp";
     static constexpr float DropFlightScale = 0.8f;
 
+    static constexpr const char* MovementAssetTemplatePath = "Prefabs/UI/MovementAsset";
+
     static ItemsMoveAnimator* Instance() { return Engine::Instance<ItemsMoveAnimator>::Get(); }
+
+    // Makes the battle's animator (a scene root named "ItemsMoveAnimator") with the pooled
+    // picture template and the targets the scene has; a target left null makes its flights
+    // complete at once (logged). Call it once the battle's interface and pools exist.
+    static ItemsMoveAnimator* Create(Engine::Ui::Rectangle* breadTarget, Engine::Ui::Rectangle* expTarget,
+                                     Engine::Ui::Rectangle* inventoryTarget = nullptr);
+    // The template of flying pictures: an image with no pointer target.
+    static Engine::Ui::Image* MovementAssetTemplate();
 
     // ---- set by the scene ----
     Engine::Ref<Engine::Ui::Image> movementAssetTemplate;  // copied (pooled) for flights of a bare picture

@@ -13,6 +13,8 @@
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Core/ToolKits/PositionType.h"
 #include "Items/ItemsMoveAnimator.h"
+#include "Manager/GameManager.h"
+#include "Manager/Scenes/BattleUiBuilder.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "app/TestApp.h"
@@ -284,4 +286,40 @@ TEST(FlightSceneChange, AFlightCutOffByASceneChangeCreditsNothingAndLeavesNothin
     g_scene.bread->SpawnBreadAndMove(UiPoint({0, 0}), 25, Core::ToolKits::PositionType::UIPosition);
     app.RunFor(1.6);
     EXPECT_EQ(BreadCounterPopup::Count(), bread1 + 25) << "the new scene's animator flies the bread";
+}
+
+// ---- on the battle's own interface ---------------------------------------------------------------
+
+TEST(FlightOnTheBattleInterface, BreadFliesToTheCounterIconOfTheBattleInterface) {
+    Engine::TestApp app{{.dt = kDt}};
+    Commons::Tools::LayerFilter::RegisterLayers();
+    auto* game = Engine::Node::CreateRoot("GameManager")->Add<Manager::GameManager>();
+    Engine::Camera* camera = Engine::Camera::CreateMain();
+    camera->size = 5.5f;
+    game->mainCamera = camera;
+    auto* pools = Engine::Node::CreateRoot("PoolManager")->Add<Commons::Tools::PoolManager>();
+    auto ui = Manager::Scenes::BattleUiBuilder::Build(*game, *pools);
+    Engine::Ui::Rectangle* breadIcon = ui.bread->GetNode().Child("Icon")->Find<Engine::Ui::Rectangle>();
+    Engine::Ui::Rectangle* expIcon = ui.exp->GetNode().Child("Icon")->Find<Engine::Ui::Rectangle>();
+    ItemsMoveAnimator* animator = ItemsMoveAnimator::Create(breadIcon, expIcon);
+    app.Step();
+    ASSERT_EQ(ItemsMoveAnimator::Instance(), animator);
+
+    const int bread0 = BreadCounterPopup::Count();
+    ui.bread->SpawnBreadAndMove({960, 540}, 25, Core::ToolKits::PositionType::UIPosition);
+    Engine::Node* item = nullptr;
+    const Engine::Node* top = &ui.topUICanvas->GetNode();
+    for (size_t i = 0; i < top->ChildCount(); ++i)
+        if (top->ChildAt(i)->IsActive() && top->ChildAt(i)->Name() == "MovementAsset_icon_bread") item = top->ChildAt(i);
+    ASSERT_NE(item, nullptr) << "the picture flies on the top canvas";
+    app.RunFor(1.45);
+    EXPECT_EQ(BreadCounterPopup::Count(), bread0);
+    // Just before landing it is over the middle of the counter's icon on the screen (the icon
+    // pivots on its left edge).
+    const Engine::Vec3 iconCentre = breadIcon->GetNode().LocalToWorld({breadIcon->LocalRect().Center(), 0});
+    EXPECT_GT(iconCentre.x - breadIcon->GetNode().Position().x, 10);
+    EXPECT_NEAR(item->Position().x, iconCentre.x, 3);
+    EXPECT_NEAR(item->Position().y, iconCentre.y, 3);
+    app.RunFor(0.1);
+    EXPECT_EQ(BreadCounterPopup::Count(), bread0 + 25);
 }
