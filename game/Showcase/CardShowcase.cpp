@@ -193,6 +193,15 @@ void BuildScene(bool demo) {
         g->SetLayer(Commons::Tools::SortingLayer::Hide);
         g->SetEnabled(false);
     }
+    // The pools keep the lists of living allies and enemies by the characters' sides.
+    Commons::Tools::PoolManager::SetUnitClassifier([](Component& c) {
+        using Side = Commons::Tools::PoolManager::UnitSide;
+        switch (Characters::Common::Character::TypeOf(dynamic_cast<const Characters::Common::Character*>(&c))) {
+            case Characters::Common::CharacterType::Ally: return Side::Ally;
+            case Characters::Common::CharacterType::Enemy: return Side::Enemy;
+            default: return Side::None;
+        }
+    });
     pools->allyUnits = allyUnits;
     pools->enemyUnits = enemyUnits;
     pools->sceneObjects = Node::CreateRoot("SceneObjects");
