@@ -1,5 +1,8 @@
 #include "Showcase/CardShowcase.h"
 
+#include <string>
+#include <vector>
+
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/LayerFilter.h"
@@ -62,13 +65,36 @@ public:
     Ref<Node> startButton;
 
     void Start() override {
+        Commons::Tools::GlobalEvents::OnCardDropped.Add(this, &CardShowcaseDirector::OnCardDropped);
+        _listening = true;
         for (Core::UI::DynamicUI* popup : Popups()) popup->PopupShow(0);
         Log::Info("CardShowcase: scene built");
         if (demo) StartRoutine(Demo());
         else StartRoutine(ReportPoints());
     }
 
+    void OnDestroying() override {
+        if (_listening) Commons::Tools::GlobalEvents::OnCardDropped.Remove(this, &CardShowcaseDirector::OnCardDropped);
+        _listening = false;
+    }
+
 private:
+    bool _listening = false;
+
+    // Scripts read what was played from the log: the card, the bread left and the cells that hold
+    // an ally, once every listener of the drop has run.
+    void OnCardDropped(Items::Cards::Card* card) {
+        if (card) StartRoutine(ReportPlay(card->cardId(), card->cardPrice));
+    }
+    Routine ReportPlay(std::string id, int price) {
+        co_await NextFrame();
+        Log::Info("CardShowcase: played {} for {}, bread {}", id, price, UI::Counter::BreadCounterPopup::Count());
+        for (int r = 0; r < UI::CellManager::Rows; ++r)
+            for (int c = 0; c < UI::CellManager::Cols; ++c)
+                if (UI::Cell* cell = UI::CellManager::GetCell(r, c); cell && cell->allyOwner)
+                    Log::Info("CardShowcase: ally on cell {} {}", r, c);
+    }
+
     std::vector<Core::UI::DynamicUI*> Popups() const {
         std::vector<Core::UI::DynamicUI*> out;
         if (auto* p = UI::Counter::BreadCounterPopup::Instance()) out.push_back(p);
@@ -84,6 +110,7 @@ private:
     // has panned for the battle.
     Routine ReportPoints() {
         co_await Seconds(0.8);
+        Log::Info("CardShowcase: bread {}", UI::Counter::BreadCounterPopup::Count());
         if (auto* deck = UI::Popups::CardDeckPopup::Instance())
             if (Items::Cards::Card* card = deck->GetCard("Baker_A1")) {
                 const Vec2 p = TopLeftPixels(CentreOf(card->GetNode()));
@@ -193,6 +220,15 @@ void BuildScene(bool demo) {
         g->SetLayer(Commons::Tools::SortingLayer::Hide);
         g->SetEnabled(false);
     }
+    // The pools keep the lists of living allies and enemies by the characters' sides.
+    Commons::Tools::PoolManager::SetUnitClassifier([](Component& c) {
+        using Side = Commons::Tools::PoolManager::UnitSide;
+        switch (Characters::Common::Character::TypeOf(dynamic_cast<const Characters::Common::Character*>(&c))) {
+            case Characters::Common::CharacterType::Ally: return Side::Ally;
+            case Characters::Common::CharacterType::Enemy: return Side::Enemy;
+            default: return Side::None;
+        }
+    });
     pools->allyUnits = allyUnits;
     pools->enemyUnits = enemyUnits;
     pools->sceneObjects = Node::CreateRoot("SceneObjects");

@@ -237,15 +237,15 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     ui.topUICanvas->SetSortOrder(TopUiCanvasOrder);
     ui.topUICanvas->SetMatch(1.0f);
 
-    // The scene canvas lies in the world, 100 canvas units to a world unit: the cards lying on
-    // cells are drawn on it, above the lawn and below the characters.
+    // The scene canvas lies in the world, 62.5 canvas units to a world unit, so a card lying on a
+    // cell about fills the row's height; it draws above the lawn and below the characters.
     Node* sceneNode = Node::CreateRoot("SceneCanvas");
     ui.sceneCanvas = sceneNode->Add<Canvas>();
     ui.sceneCanvas->SetMode(CanvasMode::World);
-    ui.sceneCanvas->SetWorldSize({6000, 2400});
+    ui.sceneCanvas->SetWorldSize({4000, 1600});
     ui.sceneCanvas->SetDrawLayer("Shadow");
     ui.sceneCanvas->SetDrawOrder(-10);
-    sceneNode->SetLocalScale({0.01f, 0.01f, 1});
+    sceneNode->SetLocalScale({SceneCanvasScale, SceneCanvasScale, 1});
     Node* marks = sceneNode->CreateChild("MarkCards");
     Rectangle* marksRect = marks->Add<Rectangle>();
     marksRect->Stretch();

@@ -33,6 +33,8 @@ public:
     // Sort orders of the overlay canvases: the interface, then the top layer (flights, previews).
     static constexpr int UiCanvasOrder = 10;
     static constexpr int TopUiCanvasOrder = 20;
+    // World units per canvas unit of the scene canvas.
+    static constexpr float SceneCanvasScale = 0.016f;
     // Card size in interface units (reference 1920 x 1080).
     static constexpr float CardWidth = 140;
     static constexpr float CardHeight = 176;
