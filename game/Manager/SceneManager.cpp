@@ -229,8 +229,11 @@ Engine::Routine SceneManager::FadeRoutine(std::string sceneName) {
 
     Engine::SceneLoad load = Engine::Scenes::BeginLoad(sceneName);
     if (load.Failed()) {
-        // The screen stays covered; a later request (home, restart) may still get the player out.
+        // Left covered, the screen would stay black with every tap caught by the panel: the player
+        // could never leave. Uncover the scene they were in instead, so they can carry on there.
         Log::Error("Failed to load scene: " + sceneName);
+        co_await FadeTo(0);
+        SetPanelBlocking(false);
         co_return;
     }
     while (!load.Done() && load.Progress() < 0.9f) co_await Engine::NextFrame();

@@ -83,7 +83,8 @@ public:
     // ---- scene changes ----
     // Fade to opaque, load the scene, end any pause, fade back in. Runs on this service, so it
     // outlives the scene that asked. A request while a change runs is ignored (a double click on
-    // a start, back or restart button must not load twice); it returns an empty handle then.
+    // a start, back or restart button must not load twice); it returns an empty handle then. A
+    // scene that cannot be loaded is logged and the current one is uncovered again.
     Engine::RoutineHandle FadeAndLoadScene(const std::string& sceneName);
     Engine::RoutineHandle LoadSceneWithFade(const std::string& sceneName) { return FadeAndLoadScene(sceneName); }
     bool IsChangingScene() const { return _isChangingScene; }

@@ -303,14 +303,20 @@ TEST_F(SceneFade, AChangeFromThePauseFadesOnRealTimeLoadsOnceAndEndsThePause) {
     EXPECT_EQ(g_homeBuilds, 2);
 }
 
-TEST_F(SceneFade, ASceneThatCannotBeLoadedIsLoggedAndLeavesTheScreenCovered) {
+TEST_F(SceneFade, ASceneThatCannotBeLoadedIsLoggedAndTheCurrentOneUncoveredAgain) {
     Engine::LogCapture log;
     mgr->FadeAndLoadScene("NoSuchScene");
-    app.RunFor(1.2);
+    app.RunFor(1.1);
     EXPECT_TRUE(log.Contains("Failed to load scene: NoSuchScene"));
-    EXPECT_FLOAT_EQ(mgr->FadeAlpha(), 1);
+    EXPECT_GT(mgr->FadeAlpha(), 0.9f);
+    app.RunFor(1.1);
+    // Not a black screen that swallows every tap: the player is back where they were.
+    EXPECT_FLOAT_EQ(mgr->FadeAlpha(), 0);
+    EXPECT_FALSE(mgr->fadePanel.Get()->PointerTarget());
     EXPECT_EQ(Engine::Scenes::Current(), "FadeTestHome");
-    // Nothing is stuck: going elsewhere still works and uncovers the screen.
+    Click();
+    EXPECT_EQ(clicks, 1);
+    // And going elsewhere still works.
     EXPECT_FALSE(mgr->IsChangingScene());
     mgr->FadeAndLoadScene("FadeTestGame");
     app.RunFor(2.2);
