@@ -15,6 +15,7 @@
 #include "render/DrawGroup.h"
 #include "render/DrawLayers.h"
 #include "render/Renderer.h"
+#include "render/Sprites.h"
 #include "time/Time.h"
 
 using namespace Engine;
@@ -131,6 +132,34 @@ TEST(Particles, NegativeZScaleMirrorsOffsetsAndVelocities) {
     for (size_t i = 0; i < plain.size(); ++i) {
         EXPECT_NEAR(mirrored[i].x, -plain[i].x, 1e-5);
         EXPECT_NEAR(mirrored[i].y, plain[i].y, 1e-5);
+    }
+}
+
+TEST(Particles, MirroredEffectsDrawTheirPicturesMirrored) {
+    // An asymmetric picture (a sword arc) must face the other way when the effect is mirrored,
+    // not only fly the other way.
+    TestApp app;
+    const uint8_t px[4 * 4 * 4] = {};
+    const Sprite* arc = Sprites::Add("test_mirror_arc", 4, 4, px);
+    ASSERT_NE(arc, nullptr);
+    for (float z : {1.f, -1.f}) {
+        ParticleEffect* fx = Spawn("mirror_uv", R"({"emitters": [{"duration": 0.1, "rate": 0,
+            "bursts": [{"time": 0, "count": 1}], "lifetime": 1, "speed": 0, "sprite": "test_mirror_arc"}]})");
+        fx->GetNode().SetLocalScale({1, 1, z});
+        app.Run(2);
+        const PassRecord& world = Render::LastFrame().Pass(RenderPass::World);
+        bool seen = false;
+        for (const DrawItem& it : world.list.Items()) {
+            if (!it.node || it.node->Name() != "mirror_uv") continue;
+            seen = true;
+            // The first corner is the bottom-left one: it samples the picture's left edge, or the
+            // right edge when mirrored.
+            const WorldVertex& v = world.list.WorldVertices()[it.firstVertex];
+            EXPECT_FLOAT_EQ(v.uv0.x, z > 0 ? arc->uv.x : arc->uv.z) << "z scale " << z;
+        }
+        EXPECT_TRUE(seen);
+        Destroy(&fx->GetNode());
+        app.Step();
     }
 }
 
