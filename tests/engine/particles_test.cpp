@@ -18,6 +18,8 @@
 #include "render/Sprites.h"
 #include "time/Time.h"
 
+long CountedAllocations();
+
 using namespace Engine;
 
 namespace {
@@ -161,6 +163,29 @@ TEST(Particles, MirroredEffectsDrawTheirPicturesMirrored) {
         Destroy(&fx->GetNode());
         app.Step();
     }
+}
+
+TEST(Particles, ARunningEffectStepsAndDrawsWithoutAllocating) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps its own allocator; allocations are not counted";
+#else
+    TestApp app;
+    ParticleEffect* fx = Spawn("steady", R"({"emitters": [
+        {"duration": 1, "loop": true, "rate": 40, "maxParticles": 50, "lifetime": 0.5, "speed": 1},
+        {"duration": 1, "loop": true, "rate": 20, "maxParticles": 20, "lifetime": 0.5, "speed": 2}]})");
+    app.RunFor(1.0);  // every list at its working size
+    ASSERT_GT(fx->ParticleCount(), 0);
+    DrawList list;
+    for (int i = 0; i < 3; ++i) fx->Emit(list);  // the list grown to three effects' worth
+    list.Clear();
+    const long before = CountedAllocations();
+    for (int i = 0; i < 30; ++i) {
+        fx->Step(1.0f / 60);
+        fx->Emit(list);
+        list.Clear();
+    }
+    EXPECT_EQ(CountedAllocations() - before, 0);
+#endif
 }
 
 TEST(Particles, UniformScaleScalesSizeAndSpeed) {
