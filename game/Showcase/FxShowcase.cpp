@@ -30,7 +30,9 @@ namespace {
 // The battle camera's scale: the effects are judged at the size a player sees them.
 constexpr float kHalfHeight = 5.5f;
 constexpr float kGround = 4.0f;
-constexpr float kPeriod = 1.6f;  // each spot plays again this often
+// Each spot plays again this often: a little shorter than most effects last, so a spot is never
+// empty for long whatever the frame rate (a screenshot test looks at the picture).
+constexpr float kPeriod = 0.9f;
 constexpr Color kPaper{1, 0.973f, 0.882f, 1};
 
 struct FxSlot {
