@@ -12,7 +12,10 @@
 #include "Commons/Particles/EffectsData.h"
 #include "Commons/Particles/EffectsManager.h"
 #include "Commons/Particles/Particle.h"
+#include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/PoolManager.h"
+#include "audio/Clip.h"
+#include "audio/Clips.h"
 #include "Core/SpatialHashGrid2D.h"
 #include "app/TestApp.h"
 #include "assets/Assets.h"
@@ -45,12 +48,16 @@ struct FxFiles {
             "lifetime": 0.3, "speed": 1, "size": 0.1}]})";
         std::ofstream(dir / "fx" / "Fx_Short.json") << effect;
         std::ofstream(dir / "fx" / "Fx_Other.json") << effect;
+        std::ofstream(dir / "fx" / "Fx_Sound.json") << R"({"sounds": {"uniqueId": "T_fx_sound", "soundType": 5,
+            "audios": [{"clip": "T_fx_clip", "volume": 1}]},
+            "emitters": [{"duration": 0.05, "rate": 0, "bursts": [{"time": 0, "count": 4}], "lifetime": 0.3}]})";
         std::ofstream(dir / "SO" / "EffectsData.json") << R"({"searchFolders": ["fx"], "effectMappings": [
             {"name": "Skill_LevelUp", "particleTemplate": "fx/Fx_Other"},
             {"name": "Skill_LevelUp", "particleTemplate": "fx/Fx_Short"},
             {"name": 50001, "particleTemplate": "fx/Fx_Other"},
             {"name": "Skill_LevelDown", "particleTemplate": "fx/Fx_Missing"},
-            {"name": "Skill_Nothing", "particleTemplate": "fx/Fx_Short"}]})";
+            {"name": "Skill_Nothing", "particleTemplate": "fx/Fx_Short"},
+            {"name": "Skill_SwordHItBlood", "particleTemplate": "fx/Fx_Sound"}]})";
         Engine::Assets::SetRoot(dir.string());
     }
     ~FxFiles() {
@@ -70,6 +77,9 @@ struct EffectsScene : ::testing::Test {
 
     void SetUp() override {
         Engine::Log::SetEcho(false);
+        // The clip of Fx_Sound's group, 0.1 s: it must exist before the templates are built.
+        std::vector<int16_t> samples(800, 1000);
+        Engine::Clips::Add(std::make_shared<Engine::Clip>("T_fx_clip", 8000, 1, std::move(samples)));
         Node* root = Node::CreateRoot("Services");
         pools = root->Add<PoolManager>();
         particleParent = Node::CreateRoot("ParticleSystems");
@@ -292,4 +302,27 @@ TEST(SpatialHashGrid2D, FindsItemsByTheirCurrentPositionAcrossCellBorders) {
     found.clear();
     EXPECT_EQ(grid.QueryCount({0.59f, 0, 0}, 0.3f, found), 0);
     EXPECT_EQ(grid.ItemCount(), 2u);
+}
+
+TEST_F(EffectsScene, AnEffectsSoundPlaysOnEveryPlayAndOnARestartForAPileUp) {
+    using Commons::Sounds::SoundManager;
+    SoundManager::Install();
+    SoundManager::Initialize();
+    ASSERT_NE(SoundManager::Instance(), nullptr);
+    app.Step();
+    auto playing = [] {
+        auto it = SoundManager::SFXSoundGroupCounter.find("T_fx_sound");
+        return it == SoundManager::SFXSoundGroupCounter.end() ? 0 : it->second;
+    };
+    Particle* first = effects->PlayEffect(EffectName::Skill_SwordHItBlood, {0, 0, 0});
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->sounds.audios.empty());
+    EXPECT_EQ(playing(), 1);
+    effects->PlayEffect(EffectName::Skill_SwordHItBlood, {0, 0, 0});
+    effects->PlayEffect(EffectName::Skill_SwordHItBlood, {0, 0, 0});
+    EXPECT_EQ(playing(), 3);
+    app.RunFor(0.15);  // the sounds are over, the effects still run
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(effects->PlayEffect(EffectName::Skill_SwordHItBlood, {0, 0, 0}), nullptr);
+    EXPECT_EQ(playing(), 1) << "the restarted copy plays its sound again";
 }
