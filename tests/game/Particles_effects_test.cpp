@@ -257,6 +257,15 @@ TEST_F(EffectsScene, ThePoolStaysBoundedOverAThousandPlays) {
     EXPECT_EQ(particleParent->ChildCount(), distinct.size());
     EXPECT_EQ(pools->PooledCount("Fx_Short"), distinct.size());
     EXPECT_EQ(effects->LiveCount(EffectName::Skill_LevelUp), 0u);
+
+    // A burst of 100 at once: when they have finished, the pool keeps at most its cap and the
+    // rest are destroyed.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(effects->PlayEffect(EffectName::Skill_LevelUp, {float(i % 20), float(i / 20), 0}), nullptr);
+    app.RunFor(0.5);
+    EXPECT_EQ(pools->PooledCount("Fx_Short"), size_t(PoolManager::MaxPoolSize));
+    EXPECT_EQ(particleParent->ChildCount(), size_t(PoolManager::MaxPoolSize));
+    EXPECT_EQ(effects->LiveCount(EffectName::Skill_LevelUp), 0u);
 }
 
 TEST_F(EffectsScene, AnEffectTakenAwayBeforeItStopsLeavesThePileUpGrid) {
