@@ -23,6 +23,14 @@ using Commons::Tools::SpawnFactory;
 using Manager::GameManager;
 using UI::CellManager;
 
+namespace Characters::Common {
+struct AllyStepAccess {
+    Ally* ally;
+    void EnterCellCenter() { ally->EnterCellCenter(); }
+    void LeaveCellCenter() { ally->LeaveCellCenter(); }
+};
+}  // namespace Characters::Common
+
 namespace {
 
 struct Sides : Field {
@@ -130,7 +138,7 @@ TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
     enemy->animator->SetAnimState(AnimState::Idle);  // a Cheems has no Idle hook: it stands still
     ASSERT_GE(RunUntil([&] { return ally->animator->animState() == AnimState::Idle; }, 60), 0);
     EXPECT_FALSE(ally->animator->MoveEnabled());
-    ASSERT_GE(RunUntil([&] { return !static_cast<Characters::Allies::StandIn_A1*>(ally)->IsStepping(); }, 120), 0);
+    ASSERT_GE(RunUntil([&] { return !ally->IsStepping(); }, 120), 0);
     EXPECT_NEAR(ally->position2D().y, cell.y, 1e-4f) << "up on the standing line";
     const float stoppedX = ally->position2D().x;
     app.Run(30);
@@ -147,16 +155,28 @@ TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
 
 TEST_F(Sides, AStepNeedsACellAndTheBoardAndAStillAllyJumps) {
     Ally* ally = Place(2, 4);
-    auto* standInAlly = static_cast<Characters::Allies::StandIn_A1*>(ally);
+    Characters::Common::AllyStepAccess steps{ally};
+    auto* p = &steps;
     // Still in the house: no step.
-    struct Probe : Characters::Allies::StandIn_A1 {
-        using Ally::EnterCellCenter;
-        using Ally::LeaveCellCenter;
-    };
-    auto* p = static_cast<Probe*>(standInAlly);
     p->EnterCellCenter();
     EXPECT_FALSE(ally->IsStepping());
     EXPECT_FLOAT_EQ(ally->position2D().y, GameManager::AllySpawnPosition.y);
+
+    // A step reversed halfway ends on the lane itself, not 0.15 off it. (Right of its cell the
+    // ally has arrived at once and stands: only the steps move it.)
+    const Engine::Vec2 cell = CellManager::GetCellPosition(2, 4);
+    ally->Initialize(&standIn, CellManager::GetCell(2, 4), {cell.x + 1, cell.y - 0.15f});
+    app.Run(3);
+    ASSERT_EQ(ally->animator->animState(), AnimState::Idle);
+    ASSERT_NEAR(ally->position2D().y, cell.y - 0.15f, 1e-4f);
+    p->EnterCellCenter();
+    EXPECT_TRUE(ally->IsStepping());
+    app.Step();
+    app.Step();
+    p->LeaveCellCenter();
+    app.Run(60);
+    EXPECT_FALSE(ally->IsStepping());
+    EXPECT_NEAR(ally->position2D().y, CellManager::GetCellPosition(2, 4).y - 0.15f, 1e-4f);
 
     // On the board with a move speed of 0: at once onto the line, never an endless step.
     ally->Initialize(&standIn, CellManager::GetCell(2, 4), {-3, -0.25f});

@@ -253,10 +253,11 @@ void Character::HandleDeath(bool hasAnimation, bool isNaturalDeath) {
     }
 
     if (hasAnimation) {
-        Engine::Handle<Character> self(this);
-        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once, [self] {
-            if (Character* c = self.Get()) c->effector->FadeOut(1);
-        });
+        // The callback lives on this character's own skeleton, which is cleared on return and
+        // destroyed with it, so it can hold the character itself (and stays small enough not to
+        // allocate each time it is stored or called).
+        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once,
+                                                  [this] { effector->FadeOut(1); });
         // The same animation already running registers no callback; the corpse must still fade
         // out and go back to its pool.
         if (!registered) effector->FadeOut(1);
