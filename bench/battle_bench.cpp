@@ -93,17 +93,18 @@ struct Board {
                         ++allies;
             }
         const int enemyCount = int(300 * size);
-        // Spare enemies for the waves: taken and given back, so the pool holds them.
-        std::vector<Characters::Common::Enemy*> spare;
-        for (int k = 0; k < 40; ++k)
-            if (auto* e = Commons::Tools::SpawnFactory::SpawnEnemyInRow(k % 6, "Cheems_E1")) spare.push_back(e);
-        for (auto* e : spare) pools->Recycle(e);
         for (int k = 0; k < enemyCount; ++k) {
             const int row = k % UI::CellManager::Rows;
             const float x = 11.5f + 0.5f * float(k / UI::CellManager::Rows) / float(size);
             const float y = UI::CellManager::GetCell(row, 0)->pointPos.y;
             if (Commons::Tools::SpawnFactory::SpawnEnemyInPosition({x, y}, "Cheems_E1")) ++enemies;
         }
+        // Spare enemies for the waves, made now and given back, so the pool holds them and no
+        // wave has to make a new one.
+        std::vector<Characters::Common::Enemy*> spare;
+        for (int k = 0; k < 40; ++k)
+            if (auto* e = Commons::Tools::SpawnFactory::SpawnEnemyInRow(k % 6, "Cheems_E1")) spare.push_back(e);
+        for (auto* e : spare) pools->Recycle(e);
         // 20 s of battle: the allies stand on their cells, about half the enemies fight the first
         // allies of their rows and the rest are still walking in.
         app.Run(1200);
