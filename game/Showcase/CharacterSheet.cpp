@@ -179,6 +179,8 @@ void CharacterSheet::Build() {
     const float left = -width / 2 + 0.15f;
     const float top = height / 2 - kTitleH;
     auto* pager = Node::CreateRoot("CharacterSheetPager")->Add<CharacterSheetPager>();
+    pager->sceneName = kSceneName;
+    pager->builtFor = screen;
     for (int p = 0; p < pageCount; ++p) {
         Node* page = Node::CreateRoot("Page" + std::to_string(p + 1));
         pager->pages.push_back(Handle<Node>(page));

@@ -1,6 +1,11 @@
 #include "Showcase/CharacterSheetPager.h"
 
+#include <cmath>
+
 #include "input/Input.h"
+#include "input/Platform.h"
+#include "log/Log.h"
+#include "scenes/Scenes.h"
 #include "time/Time.h"
 
 namespace Showcase {
@@ -22,6 +27,14 @@ void CharacterSheetPager::Show(int page) {
 }
 
 void CharacterSheetPager::Update() {
+    const Vec2 screen = Platform::ScreenSize();
+    if (!_reloading && !sceneName.empty() && screen.x > 0 && screen.y > 0 &&
+        (std::fabs(screen.x - builtFor.x) > 1 || std::fabs(screen.y - builtFor.y) > 1)) {
+        _reloading = true;
+        Log::Info("CharacterSheet: 屏幕变为 {}x{}，重新排版", int(screen.x), int(screen.y));
+        Scenes::BeginLoad(sceneName).Commit();  // no loading screen: switch as soon as it is ready
+        return;
+    }
     if (pages.size() < 2) return;
     _timer += Time::RealDt();
     bool tapped = Input::ButtonPressed(0);
