@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <memory>
-
+#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
@@ -14,7 +13,6 @@
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
-#include "Manager/Scenes/PreviewAlly.h"
 #include "UI/CellManager.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
@@ -152,13 +150,14 @@ void GameSceneBuilder::Build() {
     BuildScenery();
     BoardBuilder::Build(true);
 
-    // The stand-in ally on its first cell, with the first ally record for its stats.
+    // The stand-in ally on its first cell, with the first ally definition for its stats.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
-    preview->allyTemplate = PreviewAlly::BuildTemplate();
-    static std::shared_ptr<const Characters::Common::AllyDataList> allies;
-    allies = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
-    if (allies && allies->Count() > 0) preview->record = &allies->Item(0);
-    else Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
+    if (game->allyDataSO && game->allyDataSO->Count() > 0) {
+        preview->record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+        preview->hasRecord = true;
+    } else {
+        Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
+    }
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);
