@@ -165,8 +165,10 @@ void CharacterSheet::Build() {
     const float aspect = screen.x > 0 && screen.y > 0 ? screen.x / screen.y : 16.f / 9.f;
     const float width = kHeaderW + float(columns) * kCellW + 0.3f;
     const float height = width / aspect;
-    const int perPage = std::max(1, int((height - kTitleH) / kRowH));
-    const int pageCount = std::max(1, (int(rows.size()) + perPage - 1) / perPage);
+    const int fit = std::max(1, int((height - kTitleH) / kRowH));
+    const int pageCount = std::max(1, (int(rows.size()) + fit - 1) / fit);
+    // Balanced pages (3 + 2 rather than 4 + 1), so no page is nearly empty.
+    const int perPage = std::max(1, (int(rows.size()) + pageCount - 1) / pageCount);
 
     Camera* cam = Camera::CreateMain();
     cam->size = height / 2;
@@ -177,7 +179,9 @@ void CharacterSheet::Build() {
 
     const auto names = CharacterNames();
     const float left = -width / 2 + 0.15f;
-    const float top = height / 2 - kTitleH;
+    // The rows of a page sit in the middle of the space under the title.
+    const float spare = std::max(0.f, height - kTitleH - float(perPage) * kRowH);
+    const float top = height / 2 - kTitleH - spare / 2;
     auto* pager = Node::CreateRoot("CharacterSheetPager")->Add<CharacterSheetPager>();
     pager->sceneName = kSceneName;
     pager->builtFor = screen;
