@@ -142,7 +142,7 @@ std::string CharacterSheet::Caption(const std::string& name) {
     return out;
 }
 
-void CharacterSheet::Build() {
+void CharacterSheet::Build(bool silhouettes, const char* sceneName) {
     struct Row {
         std::string id;
         std::shared_ptr<const SkeletonData> data;
@@ -165,8 +165,10 @@ void CharacterSheet::Build() {
     const float aspect = screen.x > 0 && screen.y > 0 ? screen.x / screen.y : 16.f / 9.f;
     const float width = kHeaderW + float(columns) * kCellW + 0.3f;
     const float height = width / aspect;
-    const int perPage = std::max(1, int((height - kTitleH) / kRowH));
-    const int pageCount = std::max(1, (int(rows.size()) + perPage - 1) / perPage);
+    const int fit = std::max(1, int((height - kTitleH) / kRowH));
+    const int pageCount = std::max(1, (int(rows.size()) + fit - 1) / fit);
+    // Balanced pages (3 + 2 rather than 4 + 1), so no page is nearly empty.
+    const int perPage = std::max(1, (int(rows.size()) + pageCount - 1) / pageCount);
 
     Camera* cam = Camera::CreateMain();
     cam->size = height / 2;
@@ -177,14 +179,16 @@ void CharacterSheet::Build() {
 
     const auto names = CharacterNames();
     const float left = -width / 2 + 0.15f;
-    const float top = height / 2 - kTitleH;
+    // The rows of a page sit in the middle of the space under the title.
+    const float spare = std::max(0.f, height - kTitleH - float(perPage) * kRowH);
+    const float top = height / 2 - kTitleH - spare / 2;
     auto* pager = Node::CreateRoot("CharacterSheetPager")->Add<CharacterSheetPager>();
-    pager->sceneName = kSceneName;
+    pager->sceneName = sceneName;
     pager->builtFor = screen;
     for (int p = 0; p < pageCount; ++p) {
         Node* page = Node::CreateRoot("Page" + std::to_string(p + 1));
         pager->pages.push_back(Handle<Node>(page));
-        std::string title = "角色动画表 · " + std::to_string(rows.size()) + " 个角色";
+        std::string title = std::string(silhouettes ? "角色剪影表 · " : "角色动画表 · ") + std::to_string(rows.size()) + " 个角色";
         if (pageCount > 1) title += " · 第 " + std::to_string(p + 1) + "/" + std::to_string(pageCount) + " 页";
         pager->titles.push_back(Handle<Node>(Label(nullptr, title, {0, height / 2 - kTitleH / 2, 0}, 0.42f, kInk)));
         const int first = p * perPage;
@@ -210,6 +214,7 @@ void CharacterSheet::Build() {
                 auto* s = skNode->Add<Skeleton>();
                 skNode->Add<SkeletonDrawable>()->SetLayer("Character");
                 s->SetData(r.data);
+                if (silhouettes) s->SetColor(kInk);  // multiplies every part: the outline alone
                 auto* cell = ch->Add<CharacterSheetCell>();
                 cell->skeleton = Handle<Skeleton>(s);
                 cell->animation = anim;
@@ -223,6 +228,8 @@ void CharacterSheet::Build() {
     Log::Info("CharacterSheet: {} 个角色, {} 页, 每页 {} 行", rows.size(), pageCount, perPage);
 }
 
-BF_REGISTER_SCENE(CharacterSheet::kSceneName, &CharacterSheet::Build);
+BF_REGISTER_SCENE(CharacterSheet::kSceneName, [] { CharacterSheet::Build(false, CharacterSheet::kSceneName); });
+BF_REGISTER_SCENE(CharacterSheet::kSilhouetteSceneName,
+                  [] { CharacterSheet::Build(true, CharacterSheet::kSilhouetteSceneName); });
 
 }  // namespace Showcase

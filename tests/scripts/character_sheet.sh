@@ -2,7 +2,8 @@
 # Opens CharacterSheet under a virtual X server: at 1280x720 every shipped character is drawn in
 # its own colours, the picture is not flat and it moves between two moments (a sheet of frozen
 # first poses looks fine in one picture but shows nothing of the animations). Then the window is
-# resized to a phone's 844x390 and the sheet must lay itself out again, in pages. Arguments: the
+# resized to a phone's 844x390 and the sheet must lay itself out again, in pages. The silhouette
+# sheet shows the same characters in ink only. Arguments: the
 # breadfront executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
 name=character_sheet
@@ -32,6 +33,18 @@ if cmp -s "$out/a.png" "$out/b.png"; then
 fi
 rows=$(grep -c "CharacterSheet: .* 个角色" "$out/log_b.txt")
 [ "$rows" -ge 1 ] || { echo "$name: FAILED the sheet never reported its layout"; cat "$out/log_b.txt"; exit 1; }
+
+# The silhouette sheet: the same characters in flat ink, none of their own colours left.
+bf_screenshot CharacterSheetSilhouette 30 1280x720 "$out/s.png" "$out/log_s.txt"
+read -r sw sh scolours < <("$probe" "$out/s.png")
+for colour in "#EF8354 baker" "#7E57C2 bard" "#43A047 lobber"; do
+  set -- $colour
+  if "$probe" "$out/s.png" --any 0 0 "$sw" "$sh" "$1" 6 >/dev/null; then
+    echo "$name: FAILED the silhouette sheet still shows the $2 colour $1"
+    failures=$((failures + 1))
+  fi
+done
+[ "${scolours:-0}" -ge 50 ] || { echo "$name: FAILED the silhouette sheet is flat ($scolours colours)"; failures=$((failures + 1)); }
 
 # The phone: a bare X server has no window manager, so xdotool resizes the window directly.
 if ! command -v xdotool >/dev/null; then
