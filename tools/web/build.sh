@@ -51,55 +51,66 @@ aptdir="$cache/apt"
 apt_src=(apt-get -o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/none"
          -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache")
 # As root, apt downloads as its own user, who cannot enter a private cache under /root.
-[ "$(id -u)" -eq 0 ] && apt_src+=(-o "APT::Sandbox::User=root")
+if [ "$(id -u)" -eq 0 ]; then apt_src+=(-o "APT::Sandbox::User=root"); fi
 
 # The machine's own archives (Debian's or a mirror), from what apt already installs from.
 write_src_list() {
-  local id codename
+  local id codename fmt='$(TARGET_OF)|$(ORIGIN)|$(REPO_URI)|$(RELEASE)|$(COMPONENT)|$(SOURCESENTRY)'
   id=$(. /etc/os-release && echo "${ID:-debian}")
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   mkdir -p "$aptdir/none" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
-  apt-get indextargets --format '$(TARGET_OF) $(ORIGIN) $(REPO_URI) $(RELEASE) $(COMPONENT) $(SOURCESENTRY)' 2>/dev/null |
-    awk -v id="$id" '$1 == "deb" && (tolower($2) == id || $NF ~ "^/etc/apt/sources.list(:|.d/" id ".sources:)") {
-      # An archive whose Release file was never fetched has no origin: the fields shift by one.
-      if (NF == 5) print "deb-src " $2 " " $3 " " $4; else print "deb-src " $3 " " $4 " " $5 }' |
+  # The origin is known only from a fetched Release file; without the machine's package lists, the
+  # entries of its main sources file are taken.
+  { apt-get indextargets --format "$fmt" 2>/dev/null; apt-get indextargets --no-release-info --format "$fmt" 2>/dev/null; } |
+    awk -F'|' -v id="$id" '$1 == "deb" && (tolower($2) == id || $6 ~ "^/etc/apt/sources.list(:|.d/" id ".sources:)") {
+      print "deb-src " $3 " " $4 " " $5 }' |
     sort -u >"$aptdir/sources.list.new"
-  if [ ! -s "$aptdir/sources.list.new" ] && [ -n "$codename" ]; then
+  if [ ! -s "$aptdir/sources.list.new" ] && [ "$id" = debian ] && [ -n "$codename" ]; then
     echo "deb-src http://deb.debian.org/debian $codename main" >"$aptdir/sources.list.new"
   fi
   mv "$aptdir/sources.list.new" "$aptdir/sources.list"
 }
 
+# Helpers of fetch_source; $log is its report of apt's output.
+refresh_src_lists() { write_src_list; "${apt_src[@]}" update >>"$log" 2>&1 || true; }
+has_source() { [ -n "$("${apt_src[@]}" source --print-uris "$1" 2>>"$log" | grep "'" || true)" ]; }
+download_source() { rm -rf "$tmp" && mkdir -p "$tmp" && (cd "$tmp" && "${apt_src[@]}" source "$1") >>"$log" 2>&1; }
+exit_if_unreachable() {
+  local unreachable
+  unreachable=$(bf_unreachable "$log")
+  if [ -n "$unreachable" ]; then
+    say "cannot reach the package archive ($unreachable) for the sources of $1: no network?"
+    exit 3
+  fi
+}
+
 fetch_source() {  # $1 = Debian source package; sets src to the unpacked directory
   src="$cache/src/$1"
   [ -d "$src" ] && return 0
-  local log="$cache/src/$1.log" tmp="$cache/src/$1.tmp" unreachable
+  log="$cache/src/$1.log" tmp="$cache/src/$1.tmp"
   mkdir -p "$cache/src"
-  if [ -z "$("${apt_src[@]}" source --print-uris "$1" 2>/dev/null | grep "'" || true)" ]; then
+  : >"$log"
+  if ! has_source "$1"; then
     say "fetching the source package lists for $1 (once)"
-    write_src_list
-    "${apt_src[@]}" update >"$log" 2>&1 || true
-    if [ -z "$("${apt_src[@]}" source --print-uris "$1" 2>>"$log" | grep "'" || true)" ]; then
-      unreachable=$(bf_unreachable "$log")
-      if [ -n "$unreachable" ]; then
-        say "cannot reach the package archive ($unreachable) for the sources of $1: no network?"
-        exit 3
-      fi
-      say "no source package $1 in $(tr '\n' ';' <"$aptdir/sources.list") (apt's report: $log)"
-      exit 1
-    fi
+    refresh_src_lists
+  fi
+  if ! has_source "$1"; then
+    exit_if_unreachable "$1"
+    say "no source package $1 in $(tr '\n' ';' <"$aptdir/sources.list") (apt's report: $log)"
+    exit 1
   fi
   say "fetching and unpacking the source of $1"
-  rm -rf "$tmp" && mkdir -p "$tmp"
-  if ! (cd "$tmp" && "${apt_src[@]}" source "$1") >"$log" 2>&1; then
-    unreachable=$(bf_unreachable "$log")
-    if [ -n "$unreachable" ]; then
-      say "cannot reach the package archive ($unreachable) for the sources of $1: no network?"
-      exit 3
+  if ! download_source "$1"; then
+    exit_if_unreachable "$1"
+    # Lists fetched long ago may name a version the archive has replaced since.
+    say "refreshing the source package lists and trying again"
+    refresh_src_lists
+    if ! download_source "$1"; then
+      exit_if_unreachable "$1"
+      say "apt-get source $1 failed (apt's report: $log):"
+      grep -E "^E:" "$log" | tail -5 >&2 || true
+      exit 1
     fi
-    say "apt-get source $1 failed (apt's report: $log):"
-    grep -E "^E:|error" "$log" | head -5 >&2 || true
-    exit 1
   fi
   # Only a complete unpack gets the final name, so an interrupted one is fetched again.
   local dir
@@ -169,7 +180,8 @@ done
 if [ ${#todo[@]} -gt 0 ]; then
   say "encoding ${#todo[@]} sounds as Ogg Vorbis"
   printf '%s\0' "${todo[@]}" | xargs -0 -P "$(nproc)" -I{} sh -c \
-    'oggenc -Q -q 3 -o "$1/$(basename "$2" .wav).ogg.part" "$2" && mv "$1/$(basename "$2" .wav).ogg.part" "$1/$(basename "$2" .wav).ogg"' _ "$ogg" {}
+    'oggenc -Q -q 3 -o "$1/$(basename "$2" .wav).ogg.part" "$2" && mv "$1/$(basename "$2" .wav).ogg.part" "$1/$(basename "$2" .wav).ogg"' _ "$ogg" {} ||
+    { say "encoding the sounds as Ogg Vorbis failed (oggenc's message above)"; exit 1; }
 fi
 
 emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
