@@ -196,6 +196,9 @@ TEST(RosterRigs, TheBuffDogGrowsOutOfTheLittleDogsSize) {
     Posed p("skeletons/BuffDoge_E1");
     const float full = p.skeleton->DrawnBounds().h;
     p.At("cheems/shapeshift", 0.01f);
+    EXPECT_TRUE(p.Draws("puff")) << "a burst covers the swap from the little dog";
+    p.At("cheems/shapeshift", 0.43f);  // the burst has cleared; the growth has not begun
+    EXPECT_FALSE(p.Draws("puff"));
     const float start = p.skeleton->DrawnBounds().h;
     EXPECT_NEAR(start, cheems, 0.3f) << "the change starts at the little dog's size";
     p.At("cheems/shapeshift", 10.f);
