@@ -1,5 +1,7 @@
 #include "Characters/Common/Ally.h"
 
+#include <cmath>
+
 #include "Characters/Controller/AnimationController.h"
 #include "Characters/Controller/StatsController.h"
 #include "Manager/GameManager.h"

@@ -45,6 +45,8 @@ protected:
     void OnReturn() override;
 
 private:
+    friend struct AllyStepAccess;  // tests drive the steps directly
+
     // An ally that is not on the board yet (still left of the first cell) or has no cell does not
     // step and its completion is not called.
     void EnterOrLevelCellCenter(bool isInCellCenter, std::function<void()> onComplete);

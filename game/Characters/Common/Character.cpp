@@ -246,16 +246,18 @@ void Character::HandleDeath(bool hasAnimation, bool isNaturalDeath) {
     animator->SetAnimState(AnimState::Death);
 
     if (characterType() == CharacterType::Ally) {
+        // An ally walking home gave its cell up when it was sent back.
         if (UI::Cell* cell = currentCell.Get()) cell->RemoveCardOnCell();
-        else Log::Warning("currentCell is null");
+        else if (!animator->IsReturnToSpawnPoint()) Log::Warning("currentCell is null");
         // The natural-death particle belongs to the effects service, which plays it once it exists.
     }
 
     if (hasAnimation) {
-        Engine::Handle<Character> self(this);
-        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once, [self] {
-            if (Character* c = self.Get()) c->effector->FadeOut(1);
-        });
+        // The callback lives on this character's own skeleton, which is cleared on return and
+        // destroyed with it, so it can hold the character itself (and stays small enough not to
+        // allocate each time it is stored or called).
+        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once,
+                                                  [this] { effector->FadeOut(1); });
         // The same animation already running registers no callback; the corpse must still fade
         // out and go back to its pool.
         if (!registered) effector->FadeOut(1);

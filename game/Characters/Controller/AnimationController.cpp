@@ -173,10 +173,8 @@ namespace {
 // Once the entry ends, the layer fades out and leaves the main animation alone again.
 void FadeOutAfter(Engine::AnimHandle& entry, Engine::Skeleton* sk, int trackIndex) {
     if (!entry) return;
-    Engine::Handle<Engine::Skeleton> skeleton(sk);
-    entry.OnCycle([skeleton, trackIndex] {
-        if (Engine::Skeleton* s = skeleton.Get()) s->FadeOutTrack(trackIndex, AnimationController::MixedTrackFadeOut);
-    });
+    // The entry belongs to this skeleton: the skeleton outlives every call of its callback.
+    entry.OnCycle([sk, trackIndex] { sk->FadeOutTrack(trackIndex, AnimationController::MixedTrackFadeOut); });
 }
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 #include "Characters/Common/ICharacterController.h"
 #include "Characters/Controller/AnimState.h"
-#include "Characters/Controller/MovePointInfo.h"
+#include "Characters/Controller/MovePath.h"
 #include "Commons/Sounds/SoundHandle.h"
 #include "core/Core.h"
 #include "events/Event.h"

@@ -115,9 +115,15 @@ void EffectsController::EnableOutline(bool b) {
 void EffectsController::SetFillPhase(float a) {
     _fill = a;
     static const int fillId = Engine::PropId("_FillColor");
+    // No fill is no override at all (the fill material's own colour is none): a character that is
+    // not flashing then carries nothing the draw list would have to copy every frame.
+    auto apply = [a](Engine::PropertyBlock& block) {
+        if (a > 0) block.SetColor(fillId, Engine::Color(1, 1, 1, a));
+        else block.Remove(fillId);
+    };
     for (const Engine::Handle<Engine::SpriteDrawable>& h : _fillSprites)
-        if (Engine::SpriteDrawable* d = h.Get()) d->Overrides().SetColor(fillId, Engine::Color(1, 1, 1, a));
-    if (Engine::SkeletonDrawable* d = _fillSkeleton.Get()) d->Overrides().SetColor(fillId, Engine::Color(1, 1, 1, a));
+        if (Engine::SpriteDrawable* d = h.Get()) apply(d->Overrides());
+    if (Engine::SkeletonDrawable* d = _fillSkeleton.Get()) apply(d->Overrides());
     if (Engine::OutlineHighlight* h = _highlightEffect.Get()) h->Refresh();
 }
 

@@ -16,10 +16,9 @@ void Cheems_E1::OnSpawn() {
     Enemy::OnSpawn();
     _isAttackEvent = false;
     eventManager->OnMoveComplete.Add(this, &Cheems_E1::OnMoveComplete);
-    Engine::Handle<Cheems_E1> self(this);
-    animator->SetSkeletonEvent(Event::attack, [self] {
-        if (Cheems_E1* c = self.Get()) c->OnSkeletonAttackEvent();
-    });
+    // Handlers on this character's own skeleton die with it and are cleared on return, so they
+    // hold the character itself.
+    animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
     animator->SetAnimState(AnimState::Move);
 }
 
@@ -43,10 +42,7 @@ void Cheems_E1::TransitionToAction() {
     if (animator->ConsumeStateChange()) {
         // A bite that was due when the last attack ended is not carried into this one.
         _isAttackEvent = false;
-        Engine::Handle<Cheems_E1> self(this);
-        animator->PlayAnimation(AnimName::default_attack, AnimCount::Loop, [self] {
-            if (Cheems_E1* c = self.Get()) c->OnAttackAnimComplete();
-        });
+        animator->PlayAnimation(AnimName::default_attack, AnimCount::Loop, [this] { OnAttackAnimComplete(); });
     }
     if (_isAttackEvent) {
         _isAttackEvent = false;
