@@ -170,6 +170,31 @@ TEST(CardHandDeck, TheStartFillsTheHandFromTheDeck) {
     EXPECT_EQ(b.hand->HandCount(), 5);
 }
 
+// A card joining the hand is judged against the bread at once, also a card taken back from the
+// pool (whose first-frame step ran in an earlier life): it used to stay Ready until the next bread
+// change, about 20 s into the battle, and could be played on credit. Before the battle such a
+// card can still be clicked back to the deck.
+TEST(CardHandDeck, ACardJoiningTheHandUnaffordableWaitsAtOnce) {
+    Battle b;
+    Card* raptor = b.deck->GetCard("Raptor_A1");
+    for (int life = 0; life < 2; ++life) {
+        SCOPED_TRACE(life);
+        BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
+        Card* copy = b.hand->AddCard(raptor);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->cardState, CardState::Waiting);
+        EXPECT_FALSE(copy->IsEnable());
+        b.app.RunFor(0.4);
+        EXPECT_EQ(copy->cardState, CardState::Waiting);
+        // Back to the deck (and to the pool) before the battle.
+        b.Click(Battle::Centre(copy->GetNode()));
+        b.app.RunFor(0.4);
+        EXPECT_EQ(b.hand->HandCount(), 0);
+        EXPECT_TRUE(raptor->IsEnable());
+        BreadCounterPopup::Instance()->AddBread(500);
+    }
+}
+
 // A ready card dragged right beyond 2 % of the screen width shows its slanted preview and the
 // cell guides; over a free cell the preview snaps onto it; the drop places the ally, pays the
 // price once and starts the cooldown.

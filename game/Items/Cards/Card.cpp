@@ -255,7 +255,11 @@ void Card::RestoreCardAppearance(ShapeImage* card) {
 // ---- clicks -------------------------------------------------------------------------------------
 
 void Card::OnClicked() {
-    if (_isGray || _isDark || _isMask || _isDragging) return;
+    if (_isDragging) return;
+    // Before the battle a click on a hand card only sends it back to the deck, so a card the bread
+    // cannot pay for (grey from the moment it joined) can still be taken out of the hand.
+    const bool returnsToDeck = cardOwner == CardOwner::CardHandPopup && !Manager::GameManager::IsStartGame;
+    if ((_isGray || _isDark || _isMask) && !returnsToDeck) return;
     auto* sounds = Commons::Sounds::SoundManager::Instance();
     switch (cardOwner) {
         case CardOwner::CardHandPopup:
