@@ -247,6 +247,7 @@ TEST(CardPlay, DragBackOrOntoAnOccupiedCellPlacesNothing) {
     }
     EXPECT_EQ(Card::MarkerCard(), nullptr);
     EXPECT_FALSE(UI::CellManager::Instance()->GuidesShown());
+    EXPECT_FALSE(UI::CellManager::GetCell(1, 4)->shapeCard) << "a free cell keeps no picture of the preview";
     const int bread = BreadCounterPopup::Count();
     b.Release();
     EXPECT_EQ(BreadCounterPopup::Count(), bread);

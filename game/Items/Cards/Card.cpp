@@ -341,6 +341,9 @@ void Card::HandleHorizontalDrag(Engine::Vec2 mousePosition) {
 
     auto follow = [&] { marker->GetNode().SetPosition({uiPoint.x, uiPoint.y, marker->GetNode().Position().z}); };
     if (cell != _currentHitCell.Get()) {
+        // The free cell the preview lay on no longer holds it.
+        if (UI::Cell* previous = _currentHitCell.Get(); previous && !previous->isActive && previous->shapeCard.Get() == marker)
+            previous->shapeCard.Reset();
         _currentHitCell = cell;
         RestoreCardAppearance(marker);
         if (!cell) {
@@ -381,6 +384,8 @@ void Card::RemoveTemporaryCard() {
     ShapeImage* marker = _markerCard.Get();
     if (!marker) return;
     if (UI::CellManager* cells = UI::CellManager::Instance()) cells->ShowCellGuides(false);
+    if (UI::Cell* cell = _currentHitCell.Get(); cell && !cell->isActive && cell->shapeCard.Get() == marker)
+        cell->shapeCard.Reset();
     if (auto* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(marker);
     _markerCard.Reset();
     _currentHitCell.Reset();
