@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Characters/Common/Character.h"
+#include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Items/Cards/Card.h"
@@ -321,4 +322,26 @@ TEST(CardPlay, TapToPlaceKeepsOrderAndATapOnAnOccupiedCellSpendsNothing) {
     EXPECT_EQ(b.HandIds(),
               (std::vector<std::string>{"Baker_A1", "Lobber_A1", "Bard_A1", "Gambler_A1", "Raptor_A1"}));
     EXPECT_FALSE(b.HandCard(2)->IsDark()) << "deselecting brightens the ready, affordable cards";
+}
+
+// The removal mode darkens the whole hand and keeps it dark, also for a card whose cooldown ends
+// meanwhile; its end brightens the ready, affordable cards and leaves the others dark.
+TEST(CardPlay, RemovalModeDarkensTheHandUntilItEnds) {
+    Battle b;
+    b.ChooseAndStart({"Baker_A1", "Lobber_A1"});
+    BreadCounterPopup::Instance()->AddBread(200 - BreadCounterPopup::Count());
+    b.DragTo(Battle::Centre(b.HandCard(0)->GetNode()), Battle::CellPoint(1, 2));  // the baker cools down 7.5 s
+    ASSERT_EQ(b.HandCard(0)->cardState, CardState::Cooling);
+    Commons::Tools::GlobalEvents::NotifyOnRemoveCharButtonChanged(true);
+    for (int i = 0; i < b.hand->HandCount(); ++i) EXPECT_TRUE(b.HandCard(i)->IsDark()) << i;
+    b.app.RunFor(8);
+    EXPECT_EQ(b.HandCard(0)->cardState, CardState::Ready);
+    EXPECT_TRUE(b.HandCard(0)->IsDark()) << "ready, but the removal mode is still on";
+    b.Click(Battle::Centre(b.HandCard(0)->GetNode()));
+    EXPECT_EQ(Card::GlowCard(), nullptr);
+
+    Commons::Tools::GlobalEvents::NotifyOnRemoveCharButtonChanged(false);
+    EXPECT_TRUE(b.HandCard(0)->IsEnable());   // 50 <= 150 (plus any bread that came)
+    EXPECT_TRUE(b.HandCard(1)->IsEnable());   // 100
+    EXPECT_FALSE(b.HandCard(4)->IsEnable());  // the raptor's 175 is more than the bread
 }
