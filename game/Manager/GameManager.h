@@ -56,6 +56,19 @@ public:
     // outside 0..5 is std::out_of_range("row").
     static float GetDefenseLinePositionX(int row);
 
+    // The interface canvas's reference resolution becomes 1920 x 1080 divided by the scale, so a
+    // larger scale draws the interface larger. A scale that is not above 0 is refused (logged).
+    void UIScale(float scale);
+
+    // A pause stops game time and pauses every sound at once; resuming undoes both.
+    static void PauseGame();
+    static void ResumeGame();
+    // Leaving the battle: it stops, every sound stops, and the scene service fades into
+    // "GameScene" again (restart) or "HomeScene"; then the stop is announced, so waves and bread
+    // end at once. Asked again while the change runs, only the (idempotent) stop repeats.
+    static void RestartGame();
+    static void ReturnToHome();
+
     void OnCreate() override;
     void OnDestroying() override;
 };

@@ -6,6 +6,7 @@
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
+#include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
 #include "Core/ToolKits/Log.h"
@@ -146,6 +147,7 @@ void GameSceneBuilder::Build() {
     pools->particleSystems = Node::CreateRoot("ParticleSystems");
     pools->projectiles = Node::CreateRoot("Projectiles");
     pools->equipments = Node::CreateRoot("Equipments");
+    Node::CreateRoot("EffectsManager")->Add<Commons::Particles::EffectsManager>();
 
     BuildScenery();
     BoardBuilder::Build(true);
