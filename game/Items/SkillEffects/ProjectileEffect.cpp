@@ -51,7 +51,11 @@ ProjectileEffect::ProjectileEffect()
 
 ProjectileEffect::~ProjectileEffect() {
     // Registrations on characters still alive must not outlive the effect.
-    while (!_registrations.empty()) RemoveEffect(_registrations.back().owner.Get());
+    while (!_registrations.empty()) {
+        Character* owner = _registrations.back().owner.Get();
+        if (owner) RemoveEffect(owner);
+        else _registrations.pop_back();
+    }
 }
 
 // ---- copies and application ---------------------------------------------------------------------
