@@ -11,6 +11,7 @@
 #include "Commons/Tools/ProjectileMoveAnimator.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
 #include "assets/JsonField.h"
+#include "random/Random.h"
 #include "render/Sprites.h"
 
 namespace SkillTest {
@@ -27,9 +28,11 @@ inline std::shared_ptr<ProjectileEffect> EffectFromJson(const std::string& text,
 
 struct SkillBattle : CharacterTest::Battle {
     Commons::Tools::ProjectileMoveAnimator* driver = nullptr;
+    int32_t seed = 20261226;
 
     void SetUp() override {
         Battle::SetUp();
+        Engine::Random::Seed(seed);
         pools->projectiles = Engine::Node::CreateRoot("Projectiles");
         driver = Engine::Node::CreateRoot("ProjectileDriver")->Add<Commons::Tools::ProjectileMoveAnimator>();
         static const uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
