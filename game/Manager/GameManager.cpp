@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/EnemyDataList.h"
+#include "Commons/AnimationCurveData.h"
+#include "assets/Assets.h"
 #include "input/Platform.h"
 #include "random/Random.h"
 #include "time/Time.h"
@@ -24,6 +28,9 @@ void GameManager::OnCreate() {
     IsStartGame = false;
     Engine::Random::Seed(static_cast<int32_t>(Engine::Time::ClockTicks()));
     TouchSupported = Engine::Platform::HasTouch();
+    curveDataSO = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
+    allyDataSO = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
+    enemyDataSO = Engine::Assets::Get<Characters::Common::EnemyDataList>(Characters::Common::EnemyDataList::AssetPath);
 }
 
 void GameManager::OnDestroying() { Engine::Instance<GameManager>::ClearIf(this); }

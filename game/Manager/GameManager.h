@@ -1,7 +1,17 @@
 #pragma once
 // The battle scene's root service: the scene references the other parts need, whether the battle
 // runs, and the board's fixed points and defence lines.
+#include <memory>
+
 #include "core/Core.h"
+
+namespace Characters::Common {
+class AllyDataList;
+class EnemyDataList;
+}  // namespace Characters::Common
+namespace Commons {
+class AnimationCurveData;
+}
 
 namespace Engine {
 class Camera;
@@ -21,6 +31,12 @@ public:
     Engine::Ref<Engine::Ui::Canvas> uiCanvas, sceneCanvas, topUICanvas, topSceneCanvas;
     Engine::Ref<Engine::Camera> mainCamera;
     Engine::Ref<Engine::Ui::Rectangle> markCardsParent;  // card pictures lying on cells
+
+    // The battle's data assets, loaded on creation and only read. A missing file leaves its
+    // pointer empty (the loader has logged the file); readers treat that as no data.
+    std::shared_ptr<const Commons::AnimationCurveData> curveDataSO;
+    std::shared_ptr<const Characters::Common::AllyDataList> allyDataSO;
+    std::shared_ptr<const Characters::Common::EnemyDataList> enemyDataSO;
 
     static inline bool IsStartGame = false;
     static inline bool TouchSupported = false;

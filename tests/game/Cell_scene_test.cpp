@@ -12,7 +12,7 @@
 #include "scenes/Scenes.h"
 
 // The battle scene as the game opens it: the board measured, the camera in place and the stand-in
-// ally standing on its cell, taken from the pool.
+// ally, taken from the pool, walking out of the house onto its cell.
 TEST(GameSceneBoard, OpensWithTheBoardMeasuredAndTheStandInAllyOnItsCell) {
     Engine::TestApp app;
     Engine::LogCapture log;
@@ -21,6 +21,11 @@ TEST(GameSceneBoard, OpensWithTheBoardMeasuredAndTheStandInAllyOnItsCell) {
     ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
     app.Run(5);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+    UI::Cell* cell = UI::CellManager::GetCell(2, 3);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->allyOwner);
+    EXPECT_LT(cell->allyOwner->position2D().x, Manager::GameManager::HouseDoorPosition.x) << "still in the house";
+    app.Run(400);  // the walk out of the house, about 12 units at 3 a second
 
     Engine::Camera* camera = Engine::Scenes::MainCamera();
     ASSERT_NE(camera, nullptr);
@@ -28,8 +33,6 @@ TEST(GameSceneBoard, OpensWithTheBoardMeasuredAndTheStandInAllyOnItsCell) {
     EXPECT_FLOAT_EQ(camera->GetNode().Position().x, 0);
     EXPECT_FLOAT_EQ(camera->GetNode().Position().z, -10);
 
-    UI::Cell* cell = UI::CellManager::GetCell(2, 3);
-    ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(cell->isActive);
     ASSERT_TRUE(cell->allyOwner);
     EXPECT_NEAR(cell->allyOwner->position2D().y, -0.1f, 1e-4f);

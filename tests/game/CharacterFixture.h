@@ -13,6 +13,9 @@
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Items/Cards/CardData.h"
+#include "Manager/GameManager.h"
+#include "Manager/Scenes/BoardBuilder.h"
+#include "random/Random.h"
 #include "app/TestApp.h"
 #include "core/Config.h"
 #include "log/Log.h"
@@ -121,6 +124,28 @@ struct Battle : ::testing::Test {
         return SpawnAt(allyTemplate, Commons::Tools::PoolType::Ally, at, cell);
     }
     EnemyProbe* SpawnEnemy(Engine::Vec2 at) { return SpawnAt(enemyTemplate, Commons::Tools::PoolType::Enemy, at); }
+};
+
+// The battle board without its art, measured, with its battle manager (which holds the shipped
+// definition lists) and a fixed seed: characters spawned through the factory walk real rows.
+struct Field : Battle {
+    Manager::GameManager* game = nullptr;
+    void SetUp() override {
+        Battle::SetUp();
+        game = Engine::Node::CreateRoot("GameManager")->Add<Manager::GameManager>();
+        Manager::Scenes::BoardBuilder::Build(false);
+        app.Step();
+        Engine::Random::Seed(12);
+    }
+    // Frames until the condition holds (at most `limit`); the frames it took, or -1.
+    template <class F>
+    int RunUntil(F&& done, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return i;
+            app.Step();
+        }
+        return done() ? limit : -1;
+    }
 };
 
 }  // namespace CharacterTest

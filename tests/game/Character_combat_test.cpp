@@ -121,3 +121,37 @@ TEST_F(Battle, AHitToExactlyTheMaximumKillsAndASecondaryHitIsSilent) {
     EXPECT_EQ(received, 1);
     EXPECT_TRUE(a->isDeath());
 }
+
+// A hit whose own received-damage listener removes the victim (a transformation does) lands
+// nowhere: the pooled object starts its next life unhurt.
+TEST_F(Battle, AHitOnAVictimRemovedByItsOwnListenerIsNotCarriedIntoTheNextLife) {
+    AllyProbe* a = SpawnAlly();
+    a->eventManager->OnReceiveDamage.Add([a](Characters::Common::Character*, float) { a->DestroyCharacter(0); });
+    AttackInfo hit;
+    hit.Damage = 30;
+    a->combat->ReceiveDamage(hit);
+    ASSERT_TRUE(a->IsInPool());
+    AllyProbe* again = SpawnAlly();
+    ASSERT_EQ(again, a);
+    EXPECT_FLOAT_EQ(again->stats->LostHealth(), 0);
+}
+
+// The row ray is cast on every eleventh call, whatever the life: the counter runs on across spawns.
+TEST_F(RowBattle, TheRowRayIsCastOnEveryEleventhCall) {
+    AllyProbe* ally = SpawnAlly({0, 0.5f});
+    EnemyProbe* enemy = SpawnEnemy({3, 0.5f});
+    app.Step();  // the first frame: each side learns its opponents' layer
+    std::vector<int> casts;
+    float seen = ally->combat->targetDistanceCellUnit();
+    for (int call = 0; call < 44; ++call) {
+        enemy->GetNode().SetPosition({3 + 0.01f * static_cast<float>(call), 0.5f, 0});
+        ally->combat->UpdateRaycast();
+        if (ally->combat->targetDistanceCellUnit() != seen) {
+            casts.push_back(call);
+            seen = ally->combat->targetDistanceCellUnit();
+        }
+    }
+    ASSERT_EQ(casts.size(), 4u);
+    for (size_t i = 1; i < casts.size(); ++i) EXPECT_EQ(casts[i] - casts[i - 1], 11);
+    EXPECT_LE(casts[0], 10);
+}

@@ -79,3 +79,25 @@ TEST_F(Battle, WalkingAdvancesAtMoveSpeedAndAStillCharacterNeverArrives) {
         a->DestroyCharacter(0);
     }
 }
+
+TEST(MovePathRing, KeepsItsOrderAcrossTheRingAndRefusesANinthPoint) {
+    using Characters::Controller::MovePath;
+    MovePath path;
+    for (int round = 0; round < 3; ++round) {  // the head wanders round the ring
+        path.clear();
+        for (int i = 0; i < 3; ++i) path.push_front(MovePointInfo(MovePointName::Null, {static_cast<float>(i), 0}));
+        path.push_back(MovePointInfo(MovePointName::OnCell, {9, 0}));
+        std::vector<float> xs;
+        for (const MovePointInfo& p : path) xs.push_back(p.position.x);
+        EXPECT_EQ(xs, (std::vector<float>{2, 1, 0, 9}));
+        path.pop_front();
+        EXPECT_EQ(path.front().position.x, 1);
+        EXPECT_EQ(path.back().pointName, MovePointName::OnCell);
+    }
+    Engine::LogCapture log;
+    path.clear();
+    for (int i = 0; i < 9; ++i) path.push_back(MovePointInfo(MovePointName::Null, {static_cast<float>(i), 0}));
+    EXPECT_EQ(path.size(), MovePath::Capacity);
+    EXPECT_EQ(path.back().position.x, 7);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+}

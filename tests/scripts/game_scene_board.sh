@@ -12,7 +12,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-bf_screenshot GameScene 30 1920x1080 "$out/board.png" "$out/log.txt"
+bf_screenshot GameScene 400 1920x1080 "$out/board.png" "$out/log.txt"
 if [ -n "${BREADFRONT_KEEP_SCREENSHOT:-}" ]; then cp "$out/board.png" "$BREADFRONT_KEEP_SCREENSHOT"; fi
 bf_measure "$out/board.png" 200
 

@@ -16,7 +16,10 @@
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/PoolMember.h"
 #include "Core/ToolKits/Log.h"
+#include "Commons/AnimationCurveData.h"
 #include "Items/Cards/CardData.h"
+#include "Manager/GameManager.h"
+#include "assets/Assets.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "physics/Layers.h"
@@ -92,6 +95,13 @@ void Character::BuildControllers() {
         return UI::CellManager::GetCellWidth(self->currentCell->row);
     };
     hooks.isAlive = [self] { return self && !self->isDeath(); };
+    // The growth curves are the battle's; a character outside a battle (a portrait, a test
+    // board) reads the same asset directly, so a spawned character always grows with its level.
+    hooks.curves = []() -> const Commons::AnimationCurveData* {
+        if (const Manager::GameManager* game = Manager::GameManager::Instance(); game && game->curveDataSO)
+            return game->curveDataSO.get();
+        return Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath).get();
+    };
     stats = std::make_unique<StatsController>(self, std::move(hooks));
     buff = std::make_unique<BuffController>(*this, *stats);
     voice = std::make_unique<VoiceController>(*this);
@@ -154,6 +164,8 @@ void Character::Update() {
     effector->Update();
     if (isDeath()) return;
     if (animator->MoveEnabled()) animator->ProcessMovement();
+    // Walking into the house (or home) can end the life: a corpse runs nothing more.
+    if (isDeath()) return;
     if (combat->IsRaycasting()) combat->UpdateRaycast();
     buff->CheckAndRemoveExpiredBuffs();
     OnUpdate();
@@ -234,16 +246,18 @@ void Character::HandleDeath(bool hasAnimation, bool isNaturalDeath) {
     animator->SetAnimState(AnimState::Death);
 
     if (characterType() == CharacterType::Ally) {
+        // An ally walking home gave its cell up when it was sent back.
         if (UI::Cell* cell = currentCell.Get()) cell->RemoveCardOnCell();
-        else Log::Warning("currentCell is null");
+        else if (!animator->IsReturnToSpawnPoint()) Log::Warning("currentCell is null");
         // The natural-death particle belongs to the effects service, which plays it once it exists.
     }
 
     if (hasAnimation) {
-        Engine::Handle<Character> self(this);
-        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once, [self] {
-            if (Character* c = self.Get()) c->effector->FadeOut(1);
-        });
+        // The callback lives on this character's own skeleton, which is cleared on return and
+        // destroyed with it, so it can hold the character itself (and stays small enough not to
+        // allocate each time it is stored or called).
+        bool registered = animator->PlayAnimation(GetDeathAnimationName(), AnimCount::Once,
+                                                  [this] { effector->FadeOut(1); });
         // The same animation already running registers no callback; the corpse must still fade
         // out and go back to its pool.
         if (!registered) effector->FadeOut(1);

@@ -8,7 +8,7 @@
 
 #include "Characters/Common/AttackInfo.h"
 #include "Characters/Common/CharacterType.h"
-#include "Characters/Controller/MovePointInfo.h"
+#include "Characters/Controller/MovePath.h"
 #include "Commons/Tools/IPoolable.h"
 #include "core/Core.h"
 #include "physics/Collider.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
 #include "Characters/Controller/CombatController.h"
 #include "Characters/Controller/EventManager.h"
@@ -22,6 +23,11 @@ using Commons::Sounds::SoundName;
 
 AnimationController::AnimationController(Character& character) : _character(&character) {
     skeletonComponent = character.GetNode().FindBelow<Engine::Skeleton>(true);
+    if (Engine::Node* figure = character.SkeletonNode()) {
+        std::vector<Engine::SpriteDrawable*> drawables;
+        figure->FindAllBelow(drawables, true);
+        for (Engine::SpriteDrawable* d : drawables) _figureSprites.emplace_back(d);
+    }
 }
 
 void AnimationController::Spawn() {
@@ -53,6 +59,9 @@ void AnimationController::Return() {
 
 void AnimationController::SetAnimState(AnimState newState) {
     if (newState == _animState) return;
+    // A corpse stays dead: any other state would replace its death animation and it would never
+    // fade out and go back to its pool.
+    if (_character->isDeath() && newState != AnimState::Death) return;
     _animState = newState;
     _stateChangeFlag = true;
     if (_character->eventManager) _character->eventManager->NotifyOnAnimationChanged(newState);
@@ -121,9 +130,12 @@ void AnimationController::ProcessMovement() {
     }
 }
 
-bool AnimationController::PlayAnimation(const std::string& animationName, int playCount, Callback completeCallback) {
+bool AnimationController::PlayAnimation(std::string_view animationName, int playCount, Callback completeCallback) {
     if (animationName == _curAnimName) return false;
-    _curAnimName = animationName;
+    // A corpse keeps its death animation: its completion alone starts the fade that hands the
+    // character back to its pool.
+    if (_character->isDeath() && animationName != _character->GetDeathAnimationName()) return false;
+    _curAnimName.assign(animationName);
     if (_skeletonAlpha == 0) SetSkeletonAlpha(1);
     Engine::Skeleton* sk = skeletonComponent.Get();
     Engine::AnimHandle entry;
@@ -135,6 +147,106 @@ bool AnimationController::PlayAnimation(const std::string& animationName, int pl
     if (entry) entry.OnCycle(std::move(completeCallback));
     else completeCallback();  // nothing to play: it ends as it starts
     return true;
+}
+
+Engine::AnimHandle AnimationController::PlayAnimations(std::span<const std::string_view> animationNames,
+                                                       bool isLoopLast, Callback completeCallback) {
+    if (animationNames.empty()) return {};
+    if (_character->isDeath()) return {};
+    _curAnimName.assign(animationNames.front());
+    Engine::Skeleton* sk = skeletonComponent.Get();
+    if (!sk) {
+        if (completeCallback) completeCallback();
+        return {};
+    }
+    Engine::AnimHandle entry = sk->Play(0, animationNames.front(), false);
+    for (size_t i = 1; i < animationNames.size(); ++i) entry = sk->Queue(0, animationNames[i], false);
+    entry.SetLoop(isLoopLast);
+    if (completeCallback) {
+        if (entry) entry.OnCycle(std::move(completeCallback));
+        else completeCallback();
+    }
+    return entry;
+}
+
+namespace {
+// Once the entry ends, the layer fades out and leaves the main animation alone again.
+void FadeOutAfter(Engine::AnimHandle& entry, Engine::Skeleton* sk, int trackIndex) {
+    if (!entry) return;
+    // The entry belongs to this skeleton: the skeleton outlives every call of its callback.
+    entry.OnCycle([sk, trackIndex] { sk->FadeOutTrack(trackIndex, AnimationController::MixedTrackFadeOut); });
+}
+}  // namespace
+
+Engine::AnimHandle AnimationController::PlayMixedAnimation(std::string_view animationName, int playCount,
+                                                           int trackIndex, bool isClearTrack) {
+    Engine::Skeleton* sk = skeletonComponent.Get();
+    if (!sk) return {};
+    Engine::AnimHandle first = sk->Play(trackIndex, animationName, playCount == AnimCount::Loop);
+    Engine::AnimHandle last = first;
+    for (int i = 1; last && i < playCount; ++i) last = sk->Queue(trackIndex, animationName, false);
+    if (playCount != AnimCount::Loop && isClearTrack) FadeOutAfter(last, sk, trackIndex);
+    return first;
+}
+
+Engine::AnimHandle AnimationController::SetMixedAnimations(std::span<const std::string_view> animationNames,
+                                                           bool loopLast, int trackIndex, bool isClearTrack) {
+    if (animationNames.empty()) return {};
+    Engine::Skeleton* sk = skeletonComponent.Get();
+    if (!sk) return {};
+    Engine::AnimHandle entry = sk->Play(trackIndex, animationNames.front(), false);
+    for (size_t i = 1; i < animationNames.size(); ++i)
+        entry = sk->Queue(trackIndex, animationNames[i], loopLast && i + 1 == animationNames.size());
+    if (animationNames.size() == 1) entry.SetLoop(loopLast);
+    if (!loopLast && isClearTrack) FadeOutAfter(entry, sk, trackIndex);
+    return entry;
+}
+
+void AnimationController::SetSkeletonEvent(const std::string& eventName, Callback action) {
+    RemoveSkeletonEvent(eventName);
+    Engine::Skeleton* sk = skeletonComponent.Get();
+    if (!sk || !action) return;
+    // Owned by the skeleton component: a destroyed character's handler is never called.
+    Engine::Connection c = sk->Events().Add(sk, [eventName, action = std::move(action)](const std::string& name,
+                                                                                      const Engine::EventPayload&) {
+        if (name == eventName) action();
+    });
+    _eventHandlers.emplace(eventName, c);
+}
+
+void AnimationController::RemoveSkeletonEvent(const std::string& eventName) {
+    auto it = _eventHandlers.find(eventName);
+    if (it == _eventHandlers.end()) return;
+    if (Engine::Skeleton* sk = skeletonComponent.Get()) sk->Events().Remove(it->second);
+    _eventHandlers.erase(it);
+}
+
+std::shared_ptr<const Engine::SkeletonData> AnimationController::skeletonDataAsset() const {
+    const Engine::Skeleton* sk = skeletonComponent.Get();
+    return sk ? sk->Data() : nullptr;
+}
+
+float AnimationController::SkeletonDirection() const {
+    const Engine::Skeleton* sk = skeletonComponent.Get();
+    return sk && sk->Data() && sk->Data()->mirroredAtSetup ? -1.0f : 1.0f;
+}
+
+void AnimationController::ReturnToSpawnPoint() {
+    auto* ally = dynamic_cast<Common::Ally*>(_character);
+    if (!ally || _character->isDeath()) return;
+    // The path is read before SetAnimState(Move) clears isReached.
+    ally->GenerateReturnToSpawnPointMovePath(_pathList);
+    _isReturnToSpawnPoint = true;
+    _character->combat->StopRaycasting();
+    _character->SetColliderEnable(false);
+    SetSkeletonScaleX(-1);  // faces the house
+    SetAnimState(AnimState::Move);
+    Engine::Handle<Character> self(_character);
+    _character->eventManager->OnMoveComplete.Remove(_returnWalkDone);
+    _returnWalkDone = _character->eventManager->OnMoveComplete.Add([self] {
+        if (Character* c = self.Get()) c->DestroyCharacter(0);
+    });
+    _character->currentCell.Reset();
 }
 
 void AnimationController::Restrained(bool isRestrain) {
@@ -155,11 +267,8 @@ void AnimationController::Restrained(bool isRestrain) {
 void AnimationController::SetSkeletonAlpha(float alpha) {
     _skeletonAlpha = alpha;
     if (Engine::Skeleton* sk = skeletonComponent.Get()) sk->SetAlpha(alpha);
-    Engine::Node* skeleton = _character->SkeletonNode();
-    if (!skeleton) return;
-    std::vector<Engine::SpriteDrawable*> drawables;
-    skeleton->FindAllBelow(drawables, true);
-    for (Engine::SpriteDrawable* d : drawables) d->color.a = alpha;
+    for (const Engine::Handle<Engine::SpriteDrawable>& h : _figureSprites)
+        if (Engine::SpriteDrawable* d = h.Get()) d->color.a = alpha;
 }
 
 void AnimationController::SetSkeletonScaleX(float scaleX) {

@@ -30,11 +30,25 @@ void CharShadowFitter::PostUpdate() {
     Engine::Node* figure = skeletonRenderer.Get();
     Engine::Node* parent = GetNode().Parent();
     if (!figure || !parent) return;
+    if (!_figureFound) {
+        _figureFound = true;
+        _figureSkeleton = figure->FindBelow<Engine::Skeleton>(true);
+        std::vector<Engine::SpriteDrawable*> drawables;
+        figure->FindAllBelow(drawables, true);
+        for (Engine::SpriteDrawable* d : drawables) _figureSprites.emplace_back(d);
+    }
     // World bounds of everything drawn in the figure.
-    std::vector<Engine::SpriteDrawable*> drawables;
-    figure->FindAllBelow(drawables, false);
     float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
-    for (Engine::SpriteDrawable* d : drawables) {
+    if (const Engine::Skeleton* sk = _figureSkeleton.Get()) {
+        const Engine::Rect b = sk->DrawnBounds();
+        if (b.w > 0) {
+            minX = b.x;
+            maxX = b.x + b.w;
+        }
+    }
+    for (const Engine::Handle<Engine::SpriteDrawable>& h : _figureSprites) {
+        const Engine::SpriteDrawable* d = h.Get();
+        if (!d || !d->GetNode().IsActive()) continue;
         const Engine::Sprite* sprite = d->GetSprite();
         if (!sprite) continue;
         const Engine::Rect b = sprite->Bounds();

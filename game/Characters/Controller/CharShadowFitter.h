@@ -2,7 +2,10 @@
 // Keeps a character's ground shadow under its drawn figure and as wide as it, and on the ground
 // while the character is lifted off it.
 #include "core/Core.h"
+#include <vector>
+
 #include "render/SpriteDrawable.h"
+#include "skeleton/Skeleton.h"
 
 namespace Characters::Controller {
 
@@ -24,6 +27,11 @@ public:
 
 private:
     Engine::Ref<Engine::SpriteDrawable> _spriteRenderer;
+    // The figure's drawings, found once before the first fit: a skeleton's drawn bounds, or the
+    // sprites of a figure drawn without one.
+    bool _figureFound = false;
+    Engine::Handle<Engine::Skeleton> _figureSkeleton;
+    std::vector<Engine::Handle<Engine::SpriteDrawable>> _figureSprites;
     float _shadowScaleX = 1;
     float _lockedPositionY = 0;
     bool _isLockedY = false;

@@ -30,6 +30,7 @@ Character* LivingOwner(const Engine::Collider* collider) {
 }  // namespace
 
 CombatController::CombatController(Character& character) : _character(&character) {
+    _targets.reserve(1);
     _targetDistanceCellUnit = kInfinity;
     _character->SetColliderEnable(false);
     _direction = character.characterType() == CharacterType::Ally ? Engine::Vec2{1, 0} : Engine::Vec2{-1, 0};
@@ -93,8 +94,11 @@ Character* CombatController::GetNearestTargetInAttackRange() const {
 Character* CombatController::AttackNearestTarget(const Common::AttackInfo& attackInfo) {
     Character* target = GetNearestTargetInAttackRange();
     if (!target) return nullptr;
-    std::vector<Character*> targets{target};
-    _character->eventManager->NotifyOnAttackStart(targets, attackInfo.Damage);
+    // One list kept for the attacks of this character: an attack every second of every unit on
+    // the board must not allocate.
+    _targets.clear();
+    _targets.push_back(target);
+    _character->eventManager->NotifyOnAttackStart(_targets, attackInfo.Damage);
     target->combat->ReceiveDamage(attackInfo);
     return target;
 }
@@ -107,7 +111,12 @@ void CombatController::ReceiveDamage(const Common::AttackInfo& attackInfo) {
     // Only a living character on the board takes hits.
     if (isDeath || _character->IsInPool() || !_character->GetNode().IsActive()) return;
     float d = attackInfo.Damage;
-    if (!attackInfo.IsSecondaryDamage) _character->eventManager->NotifyOnReceiveDamage(attackInfo.Attacker.Get(), d);
+    if (!attackInfo.IsSecondaryDamage) {
+        _character->eventManager->NotifyOnReceiveDamage(attackInfo.Attacker.Get(), d);
+        // A listener may have ended this life (a transformation removes the character): the hit
+        // must not land on the pooled object and carry into its next life.
+        if (isDeath || _character->IsInPool() || !_character->GetNode().IsActive()) return;
+    }
     if (!attackInfo.IsRealDamage) d = CalculateDamage(d, std::max(_character->stats->Defense(), 0.0f));
     _character->effector->FlashWhite();
     _character->stats->LostHealth(_character->stats->LostHealth() + d);

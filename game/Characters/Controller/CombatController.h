@@ -4,6 +4,7 @@
 // Damage arrives through ReceiveDamage, which applies defence, flashes the victim, adds to its
 // lost health and kills it at zero health.
 #include <limits>
+#include <vector>
 
 #include "Characters/Common/AttackInfo.h"
 #include "Characters/Common/ICharacterController.h"
@@ -54,6 +55,7 @@ private:
     bool _isRaycasting = false;
     Engine::Vec2 _direction{1, 0};
     int _frameCount = 0;
+    std::vector<Common::Character*> _targets;  // the one-target list of an attack, reused
 };
 
 }  // namespace Characters::Controller

@@ -19,6 +19,12 @@ using Common::Character;
 
 EffectsController::EffectsController(Character& character) : _character(&character) {
     _highlightEffect = character.GetNode().FindBelow<Engine::OutlineHighlight>(true);
+    if (Engine::Node* skeleton = character.SkeletonNode()) {
+        std::vector<Engine::SpriteDrawable*> drawables;
+        skeleton->FindAllBelow(drawables, true);
+        for (Engine::SpriteDrawable* d : drawables) _fillSprites.emplace_back(d);
+        _fillSkeleton = skeleton->FindBelow<Engine::SkeletonDrawable>(true);
+    }
     _charLayer = character.attackTargetLayer;
     _uiLayer = Engine::Layers::Index("UI");
     SetFillPhase(0);
@@ -108,12 +114,16 @@ void EffectsController::EnableOutline(bool b) {
 
 void EffectsController::SetFillPhase(float a) {
     _fill = a;
-    Engine::Node* skeleton = _character->SkeletonNode();
-    if (!skeleton) return;
     static const int fillId = Engine::PropId("_FillColor");
-    std::vector<Engine::SpriteDrawable*> drawables;
-    skeleton->FindAllBelow(drawables, true);
-    for (Engine::SpriteDrawable* d : drawables) d->Overrides().SetColor(fillId, Engine::Color(1, 1, 1, a));
+    // No fill is no override at all (the fill material's own colour is none): a character that is
+    // not flashing then carries nothing the draw list would have to copy every frame.
+    auto apply = [a](Engine::PropertyBlock& block) {
+        if (a > 0) block.SetColor(fillId, Engine::Color(1, 1, 1, a));
+        else block.Remove(fillId);
+    };
+    for (const Engine::Handle<Engine::SpriteDrawable>& h : _fillSprites)
+        if (Engine::SpriteDrawable* d = h.Get()) apply(d->Overrides());
+    if (Engine::SkeletonDrawable* d = _fillSkeleton.Get()) apply(d->Overrides());
     if (Engine::OutlineHighlight* h = _highlightEffect.Get()) h->Refresh();
 }
 

@@ -4,7 +4,11 @@
 // selected, and moving it onto the interface layer above the dimmed scene.
 #include "Characters/Common/ICharacterController.h"
 #include "core/Core.h"
+#include <vector>
+
 #include "render/OutlineHighlight.h"
+#include "render/SpriteDrawable.h"
+#include "skeleton/SkeletonDrawable.h"
 
 namespace Characters::Common {
 class Character;
@@ -46,6 +50,10 @@ private:
 
     Common::Character* _character;
     Engine::Handle<Engine::OutlineHighlight> _highlightEffect;
+    // What the fill colour is set on, found once: a template's drawings do not change, and the
+    // flash runs every frame of every hit.
+    std::vector<Engine::Handle<Engine::SpriteDrawable>> _fillSprites;
+    Engine::Handle<Engine::SkeletonDrawable> _fillSkeleton;
     int _charLayer = 0;
     int _uiLayer = -1;
     bool _isFadingOut = false;

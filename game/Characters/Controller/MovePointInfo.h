@@ -1,6 +1,4 @@
 #pragma once
-#include <list>
-
 #include "Characters/Controller/MovePointName.h"
 #include "core/Math.h"
 
@@ -13,8 +11,5 @@ struct MovePointInfo {
     MovePointInfo() = default;
     MovePointInfo(MovePointName name, Engine::Vec2 pos) : pointName(name), position(pos) {}
 };
-
-// The remaining path of a walk; the head is the next point.
-using MovePath = std::list<MovePointInfo>;
 
 }  // namespace Characters::Controller

@@ -33,8 +33,10 @@ void StatsController::Return() {
     _lostHealth = 0;
     _level = 1;
     levelUpCost = 0;
-    _statsModifiers.clear();
-    _finalStatsCache.clear();
+    // Emptied in place, not freed: the next life of this pooled object reads and modifies the same
+    // stats, and rebuilding the map nodes would allocate on its first attacks.
+    for (auto& [key, list] : _statsModifiers) list.clear();
+    for (auto& [key, cached] : _finalStatsCache) cached = Common::DirtyFlagStats::dirty();
 }
 
 std::string StatsController::OwnerName() const { return _hooks.name ? _hooks.name() : std::string(); }

@@ -16,7 +16,7 @@ void EffectsData::Initialize() {
             Core::ToolKits::Log::Error("特效 {} 的粒子模板 {} 无法加载", EffectNameText(m.name), m.particleTemplate);
             continue;
         }
-        _map[m.name] = templ;
+        _map[m.name] = Engine::Handle<Particle>(templ);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Commons/Particles/EffectMapping.h"
 #include "Commons/Particles/EffectName.h"
+#include "core/Core.h"
 
 namespace Engine {
 class JsonField;
@@ -23,14 +24,15 @@ public:
     std::vector<EffectMapping> effectMappings;
 
     // Builds Map from effectMappings in list order (a later pair of a name replaces an earlier
-    // one). A pair whose particle file cannot be read is logged and left out.
+    // one). A pair whose particle file cannot be read is logged and left out. The templates are
+    // held by handle: one that has gone (a program reset) reads as unregistered, never as garbage.
     void Initialize();
-    const std::map<EffectName, Particle*>& Map() const { return _map; }
+    const std::map<EffectName, Engine::Handle<Particle>>& Map() const { return _map; }
 
     static void FromJson(const Engine::JsonField& j, EffectsData& out);
 
 private:
-    std::map<EffectName, Particle*> _map;
+    std::map<EffectName, Engine::Handle<Particle>> _map;
 };
 
 }  // namespace Commons::Particles

@@ -49,13 +49,13 @@ Particle* EffectsManager::PlayEffect(EffectName effectName, Engine::Vec3 positio
 Particle* EffectsManager::Play(EffectName effectName, Engine::Vec3 position, const EffectParams& effectParams) {
     const auto& map = effectsDataSO.Map();
     auto found = map.find(effectName);
-    if (found == map.end() || !found->second) {
+    Particle* templ = found == map.end() ? nullptr : found->second.Get();
+    if (!templ) {
         const std::string_view text = EffectNameText(effectName);
         if (text.empty()) Log::Error("特效 {} 未注册！", int(effectName));
         else Log::Error("特效 {} 未注册！", text);
         return nullptr;
     }
-    Particle* templ = found->second;
     Grid& grid = GridOf(effectName);
 
     // Pile-up cap: the spot already shows enough of this effect; refresh the oldest instead.

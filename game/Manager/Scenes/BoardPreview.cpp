@@ -1,8 +1,8 @@
 #include "Manager/Scenes/BoardPreview.h"
 
+#include "Characters/Common/Ally.h"
 #include "Commons/Tools/LayerFilter.h"
-#include "Commons/Tools/PoolManager.h"
-#include "Manager/Scenes/PreviewAlly.h"
+#include "Commons/Tools/SpawnFactory.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "camera/Camera.h"
@@ -13,12 +13,8 @@
 namespace Manager::Scenes {
 
 bool BoardPreview::Place(UI::Cell* cell) {
-    auto* pools = Commons::Tools::PoolManager::Instance();
-    if (!cell || cell->isActive || !pools || !allyTemplate) return false;
-    PreviewAlly* ally = pools->Spawn(allyTemplate.Get(), Commons::Tools::PoolType::Ally, cell->pointPos);
-    if (!ally) return false;
-    ally->Initialize(record, cell, cell->pointPos);
-    cell->allyOwner = ally;
+    if (!cell || cell->isActive || !hasRecord) return false;
+    if (!Commons::Tools::SpawnFactory::SpawnAlly(record, *cell)) return false;
     cell->SetLightMarker();
     return true;
 }

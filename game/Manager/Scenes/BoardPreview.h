@@ -1,25 +1,22 @@
 #pragma once
 // Until the hand of cards exists, the board places its stand-in ally itself: one on a starting
 // cell, and one more on every free cell the player taps. It goes the way a dropped card does:
-// an ally from the pool, initialised on the cell, the cell's marker lit.
+// the cell's marker lit, and an ally from the spawn factory onto the cell.
+#include "Characters/Common/AllyData.h"
 #include "core/Core.h"
 
-namespace Items::Cards {
-class CardData;
-}
 namespace UI {
 class Cell;
 }
 
 namespace Manager::Scenes {
 
-class PreviewAlly;
-
 class BoardPreview : public Engine::Component {
     BF_COMPONENT(BoardPreview)
 public:
-    Engine::Ref<PreviewAlly> allyTemplate;
-    const Items::Cards::CardData* record = nullptr;
+    // The definition the stand-in is spawned from (its template is the stand-in's).
+    Characters::Common::AllyData record;
+    bool hasRecord = false;
     int startRow = 2;
     int startCol = 3;
 

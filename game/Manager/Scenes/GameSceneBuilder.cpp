@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <memory>
-
+#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
+#include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
 #include "Core/ToolKits/Log.h"
@@ -14,7 +14,6 @@
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
-#include "Manager/Scenes/PreviewAlly.h"
 #include "UI/CellManager.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
@@ -148,17 +147,19 @@ void GameSceneBuilder::Build() {
     pools->particleSystems = Node::CreateRoot("ParticleSystems");
     pools->projectiles = Node::CreateRoot("Projectiles");
     pools->equipments = Node::CreateRoot("Equipments");
+    Node::CreateRoot("EffectsManager")->Add<Commons::Particles::EffectsManager>();
 
     BuildScenery();
     BoardBuilder::Build(true);
 
-    // The stand-in ally on its first cell, with the first ally record for its stats.
+    // The stand-in ally on its first cell, with the first ally definition for its stats.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
-    preview->allyTemplate = PreviewAlly::BuildTemplate();
-    static std::shared_ptr<const Characters::Common::AllyDataList> allies;
-    allies = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
-    if (allies && allies->Count() > 0) preview->record = &allies->Item(0);
-    else Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
+    if (game->allyDataSO && game->allyDataSO->Count() > 0) {
+        preview->record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+        preview->hasRecord = true;
+    } else {
+        Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
+    }
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);

@@ -1,0 +1,89 @@
+#include "Characters/Common/CharacterTemplateBuilder.h"
+
+#include "Characters/Common/CharacterHealthBar.h"
+#include "Characters/Controller/CharShadowFitter.h"
+#include "Commons/Tools/LayerFilter.h"
+#include "Commons/Tools/SortingLayer.h"
+#include "Core/ToolKits/Log.h"
+#include "physics/Collider.h"
+#include "physics/Layers.h"
+#include "render/Material.h"
+#include "render/OutlineHighlight.h"
+#include "render/SpriteDrawable.h"
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonData.h"
+#include "skeleton/SkeletonDrawable.h"
+
+namespace Characters::Common {
+
+using Commons::Tools::SortingLayer;
+using Engine::Node;
+
+void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
+    Commons::Tools::LayerFilter::RegisterLayers();
+    const bool ally = parts.side == CharacterType::Ally;
+    const int bodyLayer = Engine::Layers::Index(ally ? "Ally" : "Enemy");
+    root.SetLayer(bodyLayer);
+
+    Node* shadowNode = root.CreateChild("Shadow");
+    auto* shadowSprite = shadowNode->Add<Engine::SpriteDrawable>();
+    shadowSprite->SetSprite("board_shadow");
+    shadowSprite->SetLayer(SortingLayer::Shadow);
+    shadowNode->SetLocalScale({parts.shadowScaleX, 1, 1});
+
+    // The figure: the hit flash and the selection glow go through the fill material.
+    Node* skeleton = root.CreateChild("Skeleton");
+    std::shared_ptr<const Engine::SkeletonData> data =
+        parts.skeletonPath ? Engine::SkeletonData::Load(parts.skeletonPath) : nullptr;
+    if (parts.skeletonPath && !data) Core::ToolKits::Log::Error("{}: 骨骼 {} 无法加载", root.Name(), parts.skeletonPath);
+    if (data) {
+        auto* sk = skeleton->Add<Engine::Skeleton>();
+        sk->SetData(data);
+        auto* drawable = skeleton->Add<Engine::SkeletonDrawable>();
+        drawable->SetLayer(SortingLayer::Character);
+        drawable->SetMaterial(Engine::Material::Create("fill"));
+        auto* outline = skeleton->Add<Engine::OutlineHighlight>();
+        outline->color = {1, 0.93f, 0.55f, 1};
+    } else {
+        Node* figure = skeleton->CreateChild("Figure");
+        auto* body = figure->Add<Engine::SpriteDrawable>();
+        if (parts.figureSprite) body->SetSprite(parts.figureSprite);
+        body->SetLayer(SortingLayer::Character);
+        body->SetMaterial(Engine::Material::Create("fill"));
+        auto* outline = figure->Add<Engine::OutlineHighlight>();
+        outline->color = {1, 0.93f, 0.55f, 1};
+    }
+    auto* fitter = shadowNode->Add<Controller::CharShadowFitter>();
+    fitter->skeletonRenderer = skeleton;
+
+    Node* ray = root.CreateChild("RayCollider");
+    ray->SetLayer(bodyLayer);
+    ray->Add<Engine::Collider>(Engine::Collider::Circle{parts.bodyRadius, {}});
+
+    Node* head = root.CreateChild("HeadFollower");
+    head->SetLocalPosition({0, parts.headY, 0});
+    Node* button = head->CreateChild("ButtonCollider");
+    button->SetLayer(Engine::Layers::Index("Clickable"));
+    if (ally) button->SetTag("Ally");
+    button->Add<Engine::Collider>(Engine::Collider::Box{parts.clickSize, parts.clickOffset});
+    root.CreateChild("ChestFollower")->SetLocalPosition({0, parts.chestY, 0});
+
+    // The health bar over the head: a frame and a fill scaled from its left end.
+    Node* barNode = root.CreateChild("HealthBar");
+    barNode->SetLocalPosition({0, parts.barY, 0});
+    auto* frame = barNode->Add<Engine::SpriteDrawable>();
+    frame->SetSprite("board_bar_back");
+    frame->SetLayer(SortingLayer::Foreground);
+    Node* fillNode = barNode->CreateChild("Fill");
+    fillNode->SetLocalPosition({-0.41f, 0, 0});
+    auto* fill = fillNode->Add<Engine::SpriteDrawable>();
+    fill->SetSprite("board_bar_fill");
+    fill->SetLayer(SortingLayer::Foreground);
+    fill->order = 1;
+    fill->color = ally ? CharacterHealthBar::AllyHealthBarColor : CharacterHealthBar::EnemyHealthBarColor;
+    auto* bar = barNode->Add<CharacterHealthBar>();
+    bar->healthBarOwner = parts.side;
+    bar->fillTrans = fillNode;
+}
+
+}  // namespace Characters::Common

@@ -1,0 +1,185 @@
+#include "Commons/Tools/SpawnFactory.h"
+
+#include <set>
+#include <string>
+
+#include "Characters/Allies/StandIn_A1.h"
+#include "Characters/Common/Ally.h"
+#include "Characters/Common/AllyData.h"
+#include "Characters/Common/Enemy.h"
+#include "Characters/Common/EnemyDataList.h"
+#include "Characters/Enemies/Cheems_E1.h"
+#include "Commons/Tools/PoolManager.h"
+#include "Core/ToolKits/Log.h"
+#include "Manager/GameManager.h"
+#include "UI/Cell.h"
+#include "UI/CellManager.h"
+#include "assets/Assets.h"
+#include "assets/Templates.h"
+#include "random/Random.h"
+
+namespace Commons::Tools {
+
+using Characters::Common::Ally;
+using Characters::Common::AllyData;
+using Characters::Common::Character;
+using Characters::Common::Enemy;
+using Characters::Common::EnemyData;
+using Characters::Common::EnemyDataList;
+using Core::ToolKits::Log;
+
+namespace {
+
+// The character templates the game ships, by the resource path the definition records name.
+struct KnownTemplate {
+    const char* path;
+    void (*build)(Engine::Node& root);
+};
+const KnownTemplate kTemplates[] = {
+    {Characters::Enemies::Cheems_E1::TemplatePath, &Characters::Enemies::Cheems_E1::BuildTemplate},
+    {Characters::Allies::StandIn_A1::TemplatePath, &Characters::Allies::StandIn_A1::BuildTemplate},
+};
+
+void RegisterTemplates() {
+    for (const KnownTemplate& t : kTemplates)
+        if (!Engine::Templates::Contains(t.path)) Engine::Templates::Register(t.path, t.build);
+}
+
+// A definition whose kind has no figure of its own yet borrows another's template (the enemy list
+// says which); said once per kind so a wave of them does not fill the log.
+void NoteBorrowedTemplate(const Items::Cards::CardData& definition) {
+    const std::string_view path = definition.characterTemplate;
+    const size_t slash = path.rfind('/');
+    const std::string_view own = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (own == definition.charId) return;
+    static std::set<std::string, std::less<>> noted;
+    if (!noted.insert(definition.charId).second) return;
+    Log::Info("{}: 还没有自己的角色模板，暂用 '{}'", definition.charId, definition.characterTemplate);
+}
+
+// The character component of the record's template, or none (logged).
+Character* TemplateOf(const Items::Cards::CardData& definition) {
+    RegisterTemplates();
+    NoteBorrowedTemplate(definition);
+    Engine::Node* root = Engine::Templates::Get(definition.characterTemplate);
+    Character* character = root ? root->Find<Character>() : nullptr;
+    if (!character)
+        Log::Error("{}: 角色模板 '{}' 不存在或没有角色组件", definition.charId, definition.characterTemplate);
+    return character;
+}
+
+}  // namespace
+
+const EnemyDataList* SpawnFactory::EnemyList() {
+    if (const Manager::GameManager* game = Manager::GameManager::Instance(); game && game->enemyDataSO)
+        return game->enemyDataSO.get();
+    return Engine::Assets::Get<EnemyDataList>(EnemyDataList::AssetPath).get();
+}
+
+const EnemyData* SpawnFactory::FindEnemy(std::string_view enemyId) {
+    if (const EnemyDataList* list = EnemyList())
+        for (const EnemyData& d : list->list)
+            if (d.charId == enemyId) return &d;
+    Log::Warning("{} is not found in enemyDataSO", enemyId);
+    return nullptr;
+}
+
+const EnemyData* SpawnFactory::ChooseEnemy(const std::string& enemyId) {
+    if (enemyId != RandomId) return FindEnemy(enemyId);
+    const EnemyDataList* list = EnemyList();
+    if (!list || list->Count() == 0) {
+        Log::Warning("{} is not found in enemyDataSO", enemyId);
+        return nullptr;
+    }
+    return &list->Item(Engine::Random::Int(0, list->Count()));
+}
+
+Enemy* SpawnFactory::SpawnEnemy(const EnemyData& definition, UI::Cell& cell, Engine::Vec2 position) {
+    Character* templ = TemplateOf(definition);
+    PoolManager* pools = PoolManager::Instance();
+    if (!templ || !pools) {
+        if (!pools) Log::Error("SpawnFactory: 没有对象池，无法生成 {}", definition.charId);
+        return nullptr;
+    }
+    Character* spawned = pools->Spawn(templ, PoolType::Enemy);
+    auto* enemy = dynamic_cast<Enemy*>(spawned);
+    if (!enemy) {
+        if (spawned) {
+            Log::Error("{}: 模板 '{}' 不是敌人", definition.charId, definition.characterTemplate);
+            pools->Recycle(spawned);
+        }
+        return nullptr;
+    }
+    enemy->Initialize(&definition, &cell, position);
+    return enemy;
+}
+
+Enemy* SpawnFactory::SpawnEnemyInRow(int row, const std::string& enemyId) {
+    const EnemyData* definition = ChooseEnemy(enemyId);
+    if (!definition) return nullptr;
+    UI::Cell* cell = UI::CellManager::GetCell(row, 0);  // logs a row off the board
+    if (!cell) {
+        Log::Error("SpawnFactory: 第 {} 行没有格子，{} 没有生成", row, definition->charId);
+        return nullptr;
+    }
+    return SpawnEnemy(*definition, *cell, {0, 0});
+}
+
+Enemy* SpawnFactory::SpawnEnemyInRandomRow(const std::string& enemyId) {
+    const EnemyData* definition = ChooseEnemy(enemyId);
+    if (!definition) return nullptr;
+    const int row = Engine::Random::Int(0, UI::CellManager::Rows);
+    UI::Cell* cell = UI::CellManager::GetCell(row, 0);
+    if (!cell) {
+        Log::Error("SpawnFactory: 第 {} 行没有格子，{} 没有生成", row, definition->charId);
+        return nullptr;
+    }
+    return SpawnEnemy(*definition, *cell, {0, 0});
+}
+
+Enemy* SpawnFactory::SpawnEnemyInPosition(Engine::Vec2 position, const std::string& charId) {
+    std::string_view id = charId;
+    if (charId == RandomId) {
+        // "Random" at a point means the list's second enemy; a shorter list gives its only one.
+        const EnemyDataList* list = EnemyList();
+        if (!list || list->Count() == 0) {
+            Log::Warning("{} is not found in enemyDataSO", charId);
+            return nullptr;
+        }
+        if (list->Count() < 2) Log::Warning("SpawnFactory: 敌人列表少于两项，\"Random\" 用第一项");
+        id = list->Item(list->Count() < 2 ? 0 : 1).charId;
+    }
+    const EnemyData* definition = FindEnemy(id);
+    if (!definition) return nullptr;
+    const int row = UI::CellManager::PositionToRow({position, 0});
+    UI::Cell* cell = UI::CellManager::GetCell(row, 0);
+    if (!cell) {
+        Log::Error("SpawnFactory: 第 {} 行没有格子，{} 没有生成", row, definition->charId);
+        return nullptr;
+    }
+    return SpawnEnemy(*definition, *cell, {position.x, cell->pointPos.y});
+}
+
+Ally* SpawnFactory::SpawnAlly(const AllyData& data, UI::Cell& cell) {
+    Character* templ = TemplateOf(data);
+    PoolManager* pools = PoolManager::Instance();
+    if (!templ || !pools) {
+        if (!pools) Log::Error("SpawnFactory: 没有对象池，无法生成 {}", data.charId);
+        return nullptr;
+    }
+    Character* spawned = pools->Spawn(templ, PoolType::Ally);
+    auto* ally = dynamic_cast<Ally*>(spawned);
+    if (!ally) {
+        if (spawned) {
+            Log::Error("{}: 模板 '{}' 不是友方角色", data.charId, data.characterTemplate);
+            pools->Recycle(spawned);
+        }
+        return nullptr;
+    }
+    // A zero position starts the ally inside the house, at the spawn point by the door.
+    ally->Initialize(&data, &cell, {0, 0});
+    cell.allyOwner = ally;
+    return ally;
+}
+
+}  // namespace Commons::Tools

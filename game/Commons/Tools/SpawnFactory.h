@@ -1,0 +1,51 @@
+#pragma once
+// Turns definitions into living characters on the board: an ally from its definition record onto
+// a cell, an enemy by id in a row, a random row or at a point. Every character comes from the
+// pools; the factory adds the lookup of the definition and of its template, and the
+// initialisation call. A missing definition or template is logged and answered with none, and
+// callers must accept none.
+#include <string>
+#include <string_view>
+
+#include "core/Core.h"
+
+namespace Characters::Common {
+class Ally;
+class AllyData;
+class Enemy;
+class EnemyData;
+class EnemyDataList;
+}  // namespace Characters::Common
+namespace UI {
+class Cell;
+}
+
+namespace Commons::Tools {
+
+class SpawnFactory {
+public:
+    // The id that picks an enemy without naming it.
+    static constexpr const char* RandomId = "Random";
+
+    // An ally of the definition, from the house onto the cell, recorded as the cell's owner.
+    static Characters::Common::Ally* SpawnAlly(const Characters::Common::AllyData& data, UI::Cell& cell);
+    // At the row's spawn point. "Random" picks a definition uniformly from the enemy list.
+    static Characters::Common::Enemy* SpawnEnemyInRow(int row, const std::string& enemyId);
+    // As SpawnEnemyInRow in a row drawn uniformly from 0..5 (the definition is drawn first).
+    static Characters::Common::Enemy* SpawnEnemyInRandomRow(const std::string& enemyId);
+    // At the point's x on the standing line of the row the point lies in. "Random" here means the
+    // second definition of the list.
+    static Characters::Common::Enemy* SpawnEnemyInPosition(Engine::Vec2 position, const std::string& charId);
+
+    // The battle's enemy list (the shipped one outside a battle); none when it could not be read.
+    static const Characters::Common::EnemyDataList* EnemyList();
+    // The first definition with exactly this id, or none (logged as "<id> is not found in enemyDataSO").
+    static const Characters::Common::EnemyData* FindEnemy(std::string_view enemyId);
+
+private:
+    static Characters::Common::Enemy* SpawnEnemy(const Characters::Common::EnemyData& definition, UI::Cell& cell,
+                                                 Engine::Vec2 position);
+    static const Characters::Common::EnemyData* ChooseEnemy(const std::string& enemyId);
+};
+
+}  // namespace Commons::Tools
