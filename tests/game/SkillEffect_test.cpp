@@ -105,7 +105,9 @@ TEST_F(SkillBattle, AreaFalloffIsOneAtTheCentreAndAHalfFromHalfTheRadiusOut) {
 
 TEST_F(SkillBattle, AnAreaHitFallsOffWithDistanceAndActsOnceOnEachCharacter) {
     AllyProbe* a = SpawnAlly({-6, 0.5f});
-    EnemyProbe* centre = SpawnEnemy({0.5f, 0.5f});
+    // A little further back than the others, so the query lists the centre after them: skipping
+    // only the character handled last would hit it a second time.
+    EnemyProbe* centre = SpawnEnemy({0.5f, 0.6f});
     EnemyProbe* near = SpawnEnemy({1.5f, 0.5f});   // half the radius
     EnemyProbe* edge = SpawnEnemy({2.4f, 0.5f});   // its body reaches into the circle
     EnemyProbe* far = SpawnEnemy({4.5f, 0.5f});
@@ -113,6 +115,7 @@ TEST_F(SkillBattle, AnAreaHitFallsOffWithDistanceAndActsOnceOnEachCharacter) {
         R"([{"policyType": "Damage", "operation": "Multiply", "referenceStats": "Damage", "value": 1,
              "isAreaEffect": true, "effectRadius": 2, "hasFalloff": true, "isRealDamage": true, "isDisableCrit": true}])"));
     effect->ApplyEffect(a);
+    app.Step();  // every character takes its depth from its height
     a->eventManager->NotifyOnAttackStart({centre}, 20);
     EXPECT_FLOAT_EQ(Lost(centre), 20) << "the centre once, at full damage";
     EXPECT_FLOAT_EQ(Lost(near), 10) << "the hit's damage scaled once by 0.5";
@@ -279,4 +282,15 @@ TEST_F(SkillBattle, BrokenEffectDataNamesTheFieldAndKeepsANeutralValue) {
     EXPECT_EQ(d.startPoint, Items::SkillEffects::PositionParent::Owner);
     EXPECT_TRUE(d.sprites.empty());
     EXPECT_FLOAT_EQ((*e->policyDatas)[0].effectRadius, 0.25f);
+}
+
+TEST(ProjectileAsset, AStoredAssetKeepsItsEffectsWhateverItsAuthoringFlagSays) {
+    for (const char* flag : {R"("initialized": false,)", ""}) {
+        SCOPED_TRACE(flag);
+        Engine::JsonDocument doc("melon.json", nlohmann::json::parse(std::string(R"({"projectileId": "p", )") + flag +
+                                                                      R"("effects": [{"effectId": "a"}, {"effectId": "b"}]})"));
+        Items::Projectiles::ProjectileSO so;
+        Items::Projectiles::ProjectileSO::FromJson(doc.Root(), so);
+        EXPECT_EQ(so.effects.size(), 2u);
+    }
 }
