@@ -5,6 +5,7 @@
 
 #include "SkillEffectFixture.h"
 #include "Commons/Particles/EffectsManager.h"
+#include "Core/Animation/Path/BezierCurve.h"
 #include "Items/Projectiles/Projectile.h"
 #include "random/Random.h"
 #include "time/Time.h"
@@ -226,4 +227,26 @@ TEST_F(SkillBattle, ProjectileAndParticlePoolsStayBoundedOverAThousandThrows) {
         << "the objects beyond the pool's size are gone";
     EXPECT_LE(driver->SpareContexts(), peak + 5) << "contexts are reused, not piled up";
     EXPECT_LE(pools->particleSystems->ChildCount(), 8u) << "explosions on one spot are capped and pooled";
+}
+
+TEST(BezierCurvePath, WalksItsSamplesAtItsSpeedAndStopsAtTheEnd) {
+    Engine::TestApp app;
+    Engine::Node* p0 = Engine::Node::CreateRoot("P0");
+    Engine::Node* p1 = Engine::Node::CreateRoot("P1");
+    Engine::Node* p2 = Engine::Node::CreateRoot("P2");
+    p1->SetPosition({1, 2, 0});
+    p2->SetPosition({2, 0, 0});
+    Core::Animation::Path::BezierCurve curve({p0->GetHandle(), p1->GetHandle(), p2->GetHandle()}, 4, 6);
+    ASSERT_EQ(curve.PathPoints().size(), 5u);
+    EXPECT_NEAR(curve.PathPoints()[2].x, 1, 1e-5);
+    EXPECT_NEAR(curve.PathPoints()[2].y, 1, 1e-5) << "the middle sample is half-way to the control point";
+    Engine::Node* walker = Engine::Node::CreateRoot("Walker");
+    for (int i = 0; i < 600 && curve.IsMoving(); ++i) {
+        app.Step();
+        curve.MoveAlongPath(*walker);
+    }
+    EXPECT_FALSE(curve.IsMoving());
+    EXPECT_NEAR(walker->Position().x, 2, 0.11f);
+    EXPECT_NEAR(walker->Position().y, 0, 0.11f);
+    EXPECT_LT(walker->Rotation(), 0) << "heading down the last segment";
 }
