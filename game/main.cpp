@@ -20,8 +20,8 @@ constexpr const char* kHelp =
     "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
     "                     (without --frames it runs until the game asks to exit)\n"
     "  --frames N         stop after N frames (windowed or headless)\n"
-    "  --scene NAME       open this registered scene first (default: HomeScene when registered,\n"
-    "                     otherwise Placeholder)\n"
+    "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
+    "                     HomeScene is the title screen, GameScene the battle)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
 
@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();
-    if (options.scene.empty())
-        options.scene = Engine::Scenes::IsRegistered("HomeScene") ? "HomeScene" : "Placeholder";
+    // The battle's tests and scripts name their scene; the start scene stays the empty sky until
+    // the title screen is complete.
+    if (options.scene.empty()) options.scene = "Placeholder";
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
     return Engine::App::Run(options);
 }

@@ -7,6 +7,7 @@
 #include "core/Frame.h"
 #include "log/Log.h"
 #include "time/Time.h"
+#include "ui/Ui.h"
 
 namespace Engine::App {
 namespace {
@@ -41,6 +42,9 @@ void Frame(double realDt) {
         InFrame() { CoreAccess::SetInFrame(true); }
         ~InFrame() { CoreAccess::SetInFrame(false); }
     } inFrame;
+    // Pointer dispatch is part of every frame, not something the first canvas brings along: a
+    // board with colliders and no interface still takes taps, drags, the wheel and pinches.
+    Ui::Detail::EnsurePointerHooks();
     Time::BeginFrame(realDt);
     RunPhase(Phase::Platform);
     RunPhase(Phase::Input);

@@ -61,6 +61,7 @@ namespace Detail {
 namespace {
 bool g_layoutDirty = true;
 bool g_hooked = false;
+bool g_pointerHooked = false;
 
 // Children before parents, so a list sees the final sizes of nested lists.
 void LayoutNode(Node& n) {
@@ -328,13 +329,19 @@ void LayoutPhase() {
     g_layoutDirty = false;
 }
 
+void EnsurePointerHooks() {
+    if (g_pointerHooked) return;
+    g_pointerHooked = true;
+    Frame::AddPhaseHook(Phase::Pointer, &PointerPhase);
+    Frame::AddTeardownHook(&Pointer::Reset, Frame::TeardownStage::AfterFree);
+    Frame::AddResetHook(&ResetUi);
+}
+
 void EnsureHooks() {
     if (g_hooked) return;
     g_hooked = true;
-    Frame::AddPhaseHook(Phase::Pointer, &PointerPhase);
+    EnsurePointerHooks();
     Frame::AddPhaseHook(Phase::Layout, &LayoutPhase);
-    Frame::AddTeardownHook(&Pointer::Reset, Frame::TeardownStage::AfterFree);
-    Frame::AddResetHook(&ResetUi);
     Render::AddSubmitter(RenderPass::OverlayLower, &SubmitLower);
     Render::AddSubmitter(RenderPass::OverlayUpper, &SubmitUpper);
     Render::AddSubmitter(RenderPass::World, &SubmitWorldCanvases);

@@ -31,6 +31,10 @@ namespace Detail {
 void MarkLayoutDirty();
 // Registers the pointer, layout and render phase hooks once.
 void EnsureHooks();
+// Registers only the pointer dispatch (and its teardown and reset) once. The frame loop calls it
+// before its first frame: world colliders take pointer events, and the wheel and pinch are read,
+// in a scene that has no canvas at all.
+void EnsurePointerHooks();
 // Runs the layout work for every canvas (the layout phase body).
 void LayoutPhase();
 }  // namespace Detail

@@ -12,6 +12,9 @@ class EnemyDataList;
 namespace Commons {
 class AnimationCurveData;
 }
+namespace UI::Components {
+class ShapeImage;
+}
 
 namespace Engine {
 class Camera;
@@ -31,6 +34,8 @@ public:
     Engine::Ref<Engine::Ui::Canvas> uiCanvas, sceneCanvas, topUICanvas, topSceneCanvas;
     Engine::Ref<Engine::Camera> mainCamera;
     Engine::Ref<Engine::Ui::Rectangle> markCardsParent;  // card pictures lying on cells
+    // The plain card picture (with its price text) of drag previews and cards lying on cells.
+    Engine::Ref<UI::Components::ShapeImage> baseCardNoMask;
 
     // The battle's data assets, loaded on creation and only read. A missing file leaves its
     // pointer empty (the loader has logged the file); readers treat that as no data.
@@ -50,6 +55,19 @@ public:
     // World x of the row's defence line: a target counts as reachable only left of it. A row
     // outside 0..5 is std::out_of_range("row").
     static float GetDefenseLinePositionX(int row);
+
+    // The interface canvas's reference resolution becomes 1920 x 1080 divided by the scale, so a
+    // larger scale draws the interface larger. A scale that is not above 0 is refused (logged).
+    void UIScale(float scale);
+
+    // A pause stops game time and pauses every sound at once; resuming undoes both.
+    static void PauseGame();
+    static void ResumeGame();
+    // Leaving the battle: it stops, every sound stops, and the scene service fades into
+    // "GameScene" again (restart) or "HomeScene"; then the stop is announced, so waves and bread
+    // end at once. Asked again while the change runs, only the (idempotent) stop repeats.
+    static void RestartGame();
+    static void ReturnToHome();
 
     void OnCreate() override;
     void OnDestroying() override;

@@ -1,0 +1,60 @@
+#include "Items/Cards/CardPlacement.h"
+
+#include <map>
+#include <string>
+
+#include "Characters/Allies/StandIn_A1.h"
+#include "Characters/Common/Ally.h"
+#include "Characters/Common/AllyData.h"
+#include "Commons/Tools/NoMaskCardFactory.h"
+#include "Commons/Tools/PoolManager.h"
+#include "Commons/Tools/SpawnFactory.h"
+#include "Core/ToolKits/Log.h"
+#include "Items/Cards/Card.h"
+#include "UI/Cell.h"
+#include "UI/Components/ShapeImage.h"
+#include "assets/Templates.h"
+
+namespace Items::Cards {
+
+namespace {
+
+// Until an ally's own figure exists, its card places the stand-in figure with the card's stats.
+// The copies live for the run: a spawned ally keeps pointing at its definition.
+const Characters::Common::AllyData& PlacedDefinition(const Characters::Common::AllyData& data) {
+    if (Engine::Templates::Get(data.characterTemplate)) return data;
+    static std::map<std::string, Characters::Common::AllyData> standIns;
+    auto it = standIns.find(data.charId);
+    if (it == standIns.end())
+        it = standIns.emplace(data.charId, Characters::Allies::StandIn_A1::RecordFrom(data)).first;
+    return it->second;
+}
+
+}  // namespace
+
+Characters::Common::Ally* CardPlacement::SpawnAlly(Card& card, UI::Cell& cell) {
+    const auto* ally = dynamic_cast<const Characters::Common::AllyData*>(card.data());
+    if (!ally) {
+        Core::ToolKits::Log::Error("card.data is not AllyData");
+        return nullptr;
+    }
+    card.TransitionToState(CardState::Cooling);
+    return Commons::Tools::SpawnFactory::SpawnAlly(PlacedDefinition(*ally), cell);
+}
+
+void CardPlacement::InstallCellServices() {
+    auto& services = UI::Cell::Services();
+    services.glowCard = [] { return Card::GlowCard(); };
+    services.selectedCard = [] { return Card::SelectedCard(); };
+    services.spawnNoMaskCard = [](Card* card) -> UI::Components::ShapeImage* {
+        return card ? Commons::Tools::NoMaskCardFactory::SpawnNoMaskCard(*card) : nullptr;
+    };
+    services.spawnAlly = [](Card* card, UI::Cell* cell) {
+        if (card && cell) SpawnAlly(*card, *cell);
+    };
+    services.recycle = [](UI::Components::ShapeImage* image) {
+        if (auto* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(image);
+    };
+}
+
+}  // namespace Items::Cards

@@ -1,0 +1,319 @@
+#include "Manager/Scenes/BattleUiBuilder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Characters/Common/AllyDataList.h"
+
+#include "Commons/Tools/PoolManager.h"
+#include "Core/ToolKits/Extensions.h"
+#include "Core/ToolKits/PositionConvert2D.h"
+#include "Items/Cards/Card.h"
+#include "Items/Cards/CardPlacement.h"
+#include "Manager/GameManager.h"
+#include "UI/CellManager.h"
+#include "UI/Components/ShapeImage.h"
+#include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Counter/CoinCounterPopup.h"
+#include "UI/Counter/ExpCounterPopup.h"
+#include "UI/Popups/CardDeckPopup.h"
+#include "UI/Popups/CardHandPopup.h"
+#include "assets/Templates.h"
+#include "camera/Camera.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/ClipRect.h"
+#include "ui/DropShadow.h"
+#include "ui/Group.h"
+#include "ui/Image.h"
+#include "ui/LayoutGroup.h"
+#include "ui/Rectangle.h"
+#include "ui/ScrollArea.h"
+#include "ui/Text.h"
+
+namespace Manager::Scenes {
+
+using namespace Engine;
+using namespace Engine::Ui;
+
+namespace {
+
+constexpr const char* kCardTemplatePath = "Prefabs/UI/Card";
+constexpr const char* kNoMaskCardPath = "Prefabs/UI/CardNoMask";
+constexpr const char* kPlaceholderPath = "Prefabs/UI/CardPlaceholder";
+constexpr const char* kSlotPath = "Prefabs/UI/CardSlot";
+
+// Palette of the art direction.
+constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};     // #3b2a20
+constexpr Color kPaper{1, 0.973f, 0.882f, 1};        // #fff8e1
+constexpr Color kGold{0.957f, 0.706f, 0, 1};         // #f4b400
+constexpr Color kBlue{0.259f, 0.647f, 0.961f, 1};    // #42a5f5
+constexpr Color kCardFrame{0.98f, 0.86f, 0.62f, 1};  // warm card frame
+constexpr Vec4 kPanelBorder{60, 60, 60, 60};
+constexpr Vec4 kChipBorder{44, 44, 44, 44};
+constexpr Vec4 kPlateBorder{36, 36, 36, 36};
+
+Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = {.5f, .5f}) {
+    Node* n = parent->CreateChild(name);
+    Rectangle* r = n->Add<Rectangle>();
+    r->SetAnchors(anchor, anchor);
+    r->SetPivot(anchor);
+    r->SetSize(size);
+    r->SetAnchoredPosition(pos);
+    return r;
+}
+
+Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size,
+              Vec2 anchor = {.5f, .5f}) {
+    Image* img = Box(parent, name, pos, size, anchor)->GetNode().Add<Image>();
+    img->SetSprite(sprite);
+    img->SetType(ImageType::Sliced);
+    img->SetSliceBorder(border);
+    return img;
+}
+
+Text* Label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
+            TextAlignH h = TextAlignH::Center) {
+    Node* n = parent->CreateChild(name);
+    n->Add<Rectangle>()->Stretch();
+    Text* t = n->Add<Text>();
+    TextStyle st;
+    st.size = size;
+    st.alignH = h;
+    st.alignV = TextAlignV::Middle;
+    st.wrap = false;
+    t->SetStyle(st);
+    t->SetColor(color);
+    t->SetText(text);
+    t->SetPointerTarget(false);
+    return t;
+}
+
+// ---- templates ----------------------------------------------------------------------------------
+
+void BuildCard(Node& root) {
+    Rectangle* rect = root.Add<Rectangle>();
+    rect->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
+    Image* frame = root.Add<Image>();
+    frame->SetSprite("card_frame");
+    frame->SetColor(kCardFrame);
+    root.Add<Button>();
+    Items::Cards::Card* card = root.Add<Items::Cards::Card>();
+
+    // The picture window, as authored in the frame: 130 of 150 wide, 10 from the top.
+    const float w = BattleUiBuilder::CardWidth * 130.0f / 150.0f;
+    const float inset = BattleUiBuilder::CardWidth * 10.0f / 150.0f;
+    Rectangle* picture = Box(&root, "Picture", {0, -inset}, {w, w}, {.5f, 1});
+    auto* image = picture->GetNode().Add<UI::Components::ShapeImage>();
+    image->SetPointerTarget(false);
+    card->cardImage = image;
+
+    Rectangle* maskRect = Box(&root, "Mask", {0, -inset}, {w, w}, {.5f, 1});
+    Image* mask = maskRect->GetNode().Add<Image>();
+    mask->SetType(ImageType::Radial360);
+    mask->SetColor(Items::Cards::Card::MaskUnclickableColor);
+    mask->SetPointerTarget(false);
+    maskRect->GetNode().Activate(false);
+    card->cardMaskImage = mask;
+
+    Rectangle* nameRect = Box(&root, "Name", {0, -inset - w + 24}, {w, 36}, {.5f, 1});
+    Text* name = Label(&nameRect->GetNode(), "Text", "", 24, Color::White());
+    name->SetOutline(kInk, 2.5f);
+    name->GetNode().Activate(false);
+    card->nameText = name;
+
+    Image* plate = Sliced(&root, "PricePlate", "card_price_plate", kPlateBorder, {0, 6}, {104, 34}, {.5f, 0});
+    plate->SetPointerTarget(false);
+    Rectangle* icon = Box(&plate->GetNode(), "BreadIcon", {4, 0}, {34, 34}, {0, .5f});
+    Image* iconImage = icon->GetNode().Add<Image>();
+    iconImage->SetSprite("icon_bread");
+    iconImage->SetPointerTarget(false);
+    Rectangle* price = Box(&plate->GetNode(), "Price", {-10, 0}, {62, 34}, {1, .5f});
+    card->priceText = Label(&price->GetNode(), "Text", "0", 26, kPaper, TextAlignH::Right);
+
+    Rectangle* glowRect = Box(&root, "Glow", {0, 0}, {BattleUiBuilder::CardWidth + 20, BattleUiBuilder::CardHeight + 24});
+    Image* glow = glowRect->GetNode().Add<Image>();
+    glow->SetSprite("card_glow");
+    glow->SetPointerTarget(false);
+    glowRect->GetNode().Activate(false);
+    card->cardGlow = glow;
+}
+
+// The plain picture of a card with its price: the drag preview and the card lying on a cell.
+void BuildNoMaskCard(Node& root) {
+    const float w = BattleUiBuilder::CardWidth * 130.0f / 150.0f;
+    Rectangle* rect = root.Add<Rectangle>();
+    rect->SetSize({w, w});
+    auto* image = root.Add<UI::Components::ShapeImage>();
+    image->SetSprite(Items::Cards::Card::BlankPortrait);
+    image->SetPointerTarget(false);
+    Rectangle* price = Box(&root, "Price", {0, 4}, {w, 40}, {.5f, 0});
+    Text* text = Label(&price->GetNode(), "Text", "0", 34, Color::White());
+    text->SetOutline(kInk, 3);
+}
+
+void BuildPlaceholder(Node& root) {
+    root.Add<Rectangle>()->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
+}
+
+void BuildSlot(Node& root) {
+    root.Add<Rectangle>()->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
+    Image* back = Sliced(&root, "Back", "ui_chip", kChipBorder, {0, 0},
+                         {BattleUiBuilder::CardWidth + 8, BattleUiBuilder::CardHeight + 8});
+    back->SetColor({0.80f, 0.70f, 0.52f, 1});
+    back->SetPointerTarget(false);
+}
+
+template <class T>
+T* TemplateComponent(const char* path, void (*build)(Node&)) {
+    if (!Templates::Contains(path)) Templates::Register(path, build);
+    Node* root = Templates::Get(path);
+    return root ? root->Find<T>() : nullptr;
+}
+
+// ---- popups -------------------------------------------------------------------------------------
+
+template <class T>
+T* Popup(Node* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 shown, Vec2 hidden) {
+    Rectangle* r = Box(parent, name, hidden, size, anchor);
+    r->GetNode().Add<Group>();
+    T* popup = r->GetNode().Add<T>();
+    popup->posDisplay = shown;
+    popup->posHidden = hidden;
+    popup->ParkHidden();
+    return popup;
+}
+
+template <class T>
+T* Counter(Node* canvas, const std::string& name, const char* icon, Color textColor, float x) {
+    T* counter = Popup<T>(canvas, name, {0, 1}, {230, 84}, {x, -18}, {x, 140});
+    Node* node = &counter->GetNode();
+    Image* chip = Sliced(node, "Chip", "ui_chip", kChipBorder, {0, 0}, {230, 84});
+    chip->GetNode().Add<DropShadow>()->SetOffset({0, -5});
+    Rectangle* iconRect = Box(node, "Icon", {10, 0}, {66, 66}, {0, .5f});
+    iconRect->GetNode().Add<Image>()->SetSprite(icon);
+    Rectangle* valueRect = Box(node, "Value", {-18, 0}, {140, 70}, {1, .5f});
+    counter->value = Label(&valueRect->GetNode(), "Text", "0", 44, textColor, TextAlignH::Right);
+    return counter;
+}
+
+ScrollArea* Viewport(Node* parent, Rectangle*& content) {
+    Node* view = parent->CreateChild("Viewport");
+    Rectangle* vr = view->Add<Rectangle>();
+    vr->Stretch(12, 12, 12, 12);
+    Image* back = view->Add<Image>();
+    back->SetSprite("ui_chip");
+    back->SetType(ImageType::Sliced);
+    back->SetSliceBorder(kChipBorder);
+    back->SetColor({0.86f, 0.78f, 0.62f, 1});
+    view->Add<ClipRect>()->SetInsets({4, 4, 4, 4});
+    ScrollArea* area = view->Add<ScrollArea>();
+    content = Box(view, "Content", {0, 0}, {0, 10}, {.5f, 1});
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({.5f, 1});
+    content->SetSize({0, 10});
+    content->GetNode().Add<ContentFit>()->SetFit(false, true);
+    area->SetContent(content);
+    return area;
+}
+
+}  // namespace
+
+Items::Cards::Card* BattleUiBuilder::CardTemplate() {
+    return TemplateComponent<Items::Cards::Card>(kCardTemplatePath, &BuildCard);
+}
+
+BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Tools::PoolManager& pools) {
+    BattleUi ui;
+
+    // The interface canvas and the top layer above it (flights and previews), both matched to the
+    // screen height so a wide phone keeps the whole hand.
+    Node* uiNode = Node::CreateRoot("UICanvas");
+    ui.uiCanvas = uiNode->Add<Canvas>();
+    ui.uiCanvas->SetSortOrder(UiCanvasOrder);
+    ui.uiCanvas->SetMatch(1.0f);
+    Node* topNode = Node::CreateRoot("TopUICanvas");
+    ui.topUICanvas = topNode->Add<Canvas>();
+    ui.topUICanvas->SetSortOrder(TopUiCanvasOrder);
+    ui.topUICanvas->SetMatch(1.0f);
+
+    // The scene canvas lies in the world, 62.5 canvas units to a world unit, so a card lying on a
+    // cell about fills the row's height; it draws above the lawn and below the characters.
+    Node* sceneNode = Node::CreateRoot("SceneCanvas");
+    ui.sceneCanvas = sceneNode->Add<Canvas>();
+    ui.sceneCanvas->SetMode(CanvasMode::World);
+    ui.sceneCanvas->SetWorldSize({4000, 1600});
+    ui.sceneCanvas->SetDrawLayer("Shadow");
+    ui.sceneCanvas->SetDrawOrder(-10);
+    sceneNode->SetLocalScale({SceneCanvasScale, SceneCanvasScale, 1});
+    Node* marks = sceneNode->CreateChild("MarkCards");
+    Rectangle* marksRect = marks->Add<Rectangle>();
+    marksRect->Stretch();
+
+    game.uiCanvas = ui.uiCanvas;
+    game.topUICanvas = ui.topUICanvas;
+    game.sceneCanvas = ui.sceneCanvas;
+    game.markCardsParent = marksRect;
+    game.baseCardNoMask = TemplateComponent<UI::Components::ShapeImage>(kNoMaskCardPath, &BuildNoMaskCard);
+    pools.uiCanvas = uiNode;
+    pools.topUICanvas = topNode;
+    pools.sceneCanvas = sceneNode;
+    Core::ToolKits::PositionConvert2D::Bind(game.mainCamera.Get(), ui.uiCanvas, ui.sceneCanvas);
+
+    // Counters along the top, left to right: bread, experience, coins.
+    ui.bread = Counter<UI::Counter::BreadCounterPopup>(uiNode, "BreadCounterPopup", "icon_bread", kInk, 236);
+    ui.exp = Counter<UI::Counter::ExpCounterPopup>(uiNode, "ExpCounterPopup", "icon_exp", kBlue, 486);
+    ui.coin = Counter<UI::Counter::CoinCounterPopup>(uiNode, "CoinCounterPopup", "icon_coin", kInk, 736);
+    ui.coin->icon = ui.coin->GetNode().Child("Icon");
+
+    // The hand: a wooden strip down the left edge with a scrolling list of cards.
+    {
+        const float width = CardWidth * Items::Cards::Card::GlowScale + 40;
+        ui.hand = Popup<UI::Popups::CardHandPopup>(uiNode, "CardHandPopup", {0, .5f}, {width, 0}, {8, -50},
+                                                   {-width - 40, -50});
+        Rectangle* r = ui.hand->GetNode().Find<Rectangle>();
+        r->SetAnchors({0, 0}, {0, 1});
+        r->SetSize({width, -116});
+        Image* wood = ui.hand->GetNode().Add<Image>();
+        wood->SetSprite("ui_panel_wood");
+        wood->SetType(ImageType::Sliced);
+        wood->SetSliceBorder(kPanelBorder);
+        Rectangle* content = nullptr;
+        Viewport(&ui.hand->GetNode(), content);
+        auto* list = content->GetNode().Add<ListLayout>();
+        list->SetSpacing(10);
+        list->SetCrossAlign(Align::Center);
+        list->SetPadding({.left = 0, .right = 0, .top = 16, .bottom = 16});
+        ui.hand->content = &content->GetNode();
+        ui.hand->cardPlaceholder = TemplateComponent<Rectangle>(kPlaceholderPath, &BuildPlaceholder);
+    }
+
+    // The deck: a paper panel with its grid of slots, five to a row, in the middle of the screen.
+    {
+        const Vec2 cell{CardWidth + 8, CardHeight + 8};
+        // Tall enough for every ally's card, five to a row.
+        const int allies = game.allyDataSO ? game.allyDataSO->Count() : 0;
+        const float rows = static_cast<float>(std::max(1, (allies + 4) / 5));
+        const Vec2 size{5 * cell.x + 4 * 18 + 80, cell.y * rows + 18 * (rows - 1) + 150};
+        ui.deck = Popup<UI::Popups::CardDeckPopup>(uiNode, "CardDeckPopup", {.5f, .5f}, size, {90, 30}, {90, -1100});
+        Image* frame = Sliced(&ui.deck->GetNode(), "Frame", "ui_panel_wood", kPanelBorder, {0, 0}, size + Vec2{28, 28});
+        frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
+        Image* paper = Sliced(&frame->GetNode(), "Paper", "ui_panel_paper", kPanelBorder, {0, 0}, size);
+        Rectangle* title = Box(&paper->GetNode(), "Title", {0, -22}, {size.x - 60, 70}, {.5f, 1});
+        Label(&title->GetNode(), "Text", "卡组 · 点击卡牌放入手牌", 40, kInk);
+        Rectangle* grid = Box(&paper->GetNode(), "Content", {0, -100}, {size.x - 60, size.y - 130}, {.5f, 1});
+        auto* layout = grid->GetNode().Add<GridLayout>();
+        layout->SetCellSize(cell);
+        layout->SetSpacing({18, 18});
+        layout->SetColumns(UI::Popups::CardDeckPopup::SlotsPerRow);
+        layout->SetPadding({.left = 10, .right = 10, .top = 4, .bottom = 4});
+        ui.deck->content = &grid->GetNode();
+        ui.deck->slotTemplate = &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode();
+        ui.deck->baseCardTemplate = CardTemplate();
+    }
+
+    Items::Cards::CardPlacement::InstallCellServices();
+    return ui;
+}
+
+}  // namespace Manager::Scenes
