@@ -26,6 +26,10 @@ check() {  # png, what, world x, world y (top-left), world width, world height, 
     failures=$((failures + 1))
   fi
 }
+# Fixed steps: frame N is the same moment of the scene however busy the machine is.
+printf '#!/bin/sh\nexec "%s" --fixed-step "$@"\n' "$1" > "$out/fixed-step"
+chmod +x "$out/fixed-step"
+game="$out/fixed-step"
 bf_screenshot SkillShowcase 62 1280x720 "$out/melon.png" "$out/melon.txt"
 check "$out/melon.png" "melon near the top of its arc" -2.0 1.7 2.0 1.2 "#33691E" 30
 bf_screenshot SkillShowcase 100 1280x720 "$out/cards.png" "$out/cards.txt"
