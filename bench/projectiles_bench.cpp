@@ -7,6 +7,7 @@
 // particle effects, draw calls of the frame, heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,12 +174,26 @@ void Warm(TestApp& app, Battle& b) {
     b.Refill();
 }
 
+// BREADFRONT_TRACE_ALLOCS=1 prints the call stack of every allocation of one traced second after
+// the warm-up (see AllocCounter.h), to find what a steady frame still allocates.
+void TraceSecond(TestApp& app, Battle& b) {
+    if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); !trace || *trace != '1') return;
+    Bench::TraceAllocations(true);
+    for (int i = 0; i < 60; ++i) {
+        b.Walk();
+        app.Step();
+        b.Refill();
+    }
+    Bench::TraceAllocations(false);
+}
+
 void BM_Projectiles500_DriverPass(benchmark::State& state) {
     Log::SetEcho(false);
     TestApp app;
     Battle b;
     b.Build();
     Warm(app, b);
+    TraceSecond(app, b);
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -204,6 +219,7 @@ void BM_Projectiles500_Particles300_Frame(benchmark::State& state) {
     Battle b;
     b.Build();
     Warm(app, b);
+    TraceSecond(app, b);
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
