@@ -475,23 +475,24 @@ TEST(Sprites, AtlasGroupJoinsSpritesFromAnywhereInTheIndexOnOnePage) {
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 200);
         ASSERT_TRUE(stbi_write_png((dir + "/" + name + ".png").c_str(), w, h, 4, px.data(), w * 4));
     };
+    Sprites::Reset();  // an empty atlas, whatever earlier tests packed
     png("atlas_big", 2040, 1700);
     png("atlas_small", 300, 300);
     // The effects fit beside the first wall; the wall between them fills that page, so the thrown
     // melon, packed alone, would land on a later page than the effects it flies among.
     std::ofstream(dir + "/sprites_atlas.json") << R"([
-        {"name": "fx_puff", "file": "atlas_small.png"},
-        {"name": "fx_star", "file": "atlas_small.png"},
+        {"name": "spark_puff", "file": "atlas_small.png"},
+        {"name": "spark_star", "file": "atlas_small.png"},
         {"name": "card_wall", "file": "atlas_big.png"},
         {"name": "map_wall", "file": "atlas_big.png"},
-        {"name": "proj_melon", "file": "atlas_small.png", "atlas": "fx"},
+        {"name": "proj_melon", "file": "atlas_small.png", "atlas": "spark"},
         {"name": "odd", "file": "atlas_small.png", "atlas": 3}
     ])";
     LogCapture log;
     EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_atlas.json"), 6);
-    const Sprite* puff = Sprites::Find("fx_puff");
+    const Sprite* puff = Sprites::Find("spark_puff");
     ASSERT_NE(puff, nullptr);
-    EXPECT_EQ(Sprites::Find("fx_star")->texture, puff->texture);
+    EXPECT_EQ(Sprites::Find("spark_star")->texture, puff->texture);
     EXPECT_EQ(Sprites::Find("proj_melon")->texture, puff->texture);
     EXPECT_TRUE(log.Contains("[5].atlas"));  // a bad group is named and the sprite still loads
     ASSERT_NE(Sprites::Find("odd"), nullptr);
