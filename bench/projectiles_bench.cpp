@@ -176,14 +176,11 @@ void Warm(TestApp& app, Battle& b) {
 
 // BREADFRONT_TRACE_ALLOCS=1 prints the call stack of every allocation of one traced second after
 // the warm-up (see AllocCounter.h), to find what a steady frame still allocates.
-void TraceSecond(TestApp& app, Battle& b) {
+template <class Frame>
+void TraceSecond(Frame frame) {
     if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); !trace || *trace != '1') return;
     Bench::TraceAllocations(true);
-    for (int i = 0; i < 60; ++i) {
-        b.Walk();
-        app.Step();
-        b.Refill();
-    }
+    for (int i = 0; i < 60; ++i) frame();
     Bench::TraceAllocations(false);
 }
 
@@ -193,13 +190,25 @@ void BM_Projectiles500_DriverPass(benchmark::State& state) {
     Battle b;
     b.Build();
     Warm(app, b);
-    TraceSecond(app, b);
+    // The rest of the frame, untimed: the clock, the particle step that hands finished effects back
+    // to their pools, the draw list. Without it no end particle would ever finish, and every landing
+    // would have to make a new one.
+    auto restOfFrame = [&] {
+        b.Walk();
+        b.driver->SetEnabled(false);
+        app.Step();
+        b.driver->SetEnabled(true);
+    };
+    TraceSecond([&] {
+        restOfFrame();
+        b.driver->Update();
+        b.Refill();
+    });
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Time::BeginFrame(1.0 / 60);  // the next frame's clock, as the app loop sets it
-        b.Walk();
+        restOfFrame();
         state.ResumeTiming();
         const long before = BenchAllocations();
         b.driver->Update();
@@ -219,7 +228,11 @@ void BM_Projectiles500_Particles300_Frame(benchmark::State& state) {
     Battle b;
     b.Build();
     Warm(app, b);
-    TraceSecond(app, b);
+    TraceSecond([&] {
+        b.Walk();
+        app.Step();
+        b.Refill();
+    });
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
