@@ -13,6 +13,7 @@
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
+#include "UI/Popups/SettingPopupBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
 #include "UI/CellManager.h"
 #include "assets/Assets.h"
@@ -151,6 +152,7 @@ void GameSceneBuilder::Build() {
 
     BuildScenery();
     BoardBuilder::Build(true);
+    UI::Popups::SettingPopupBuilder::Build(true);
 
     // The stand-in ally on its first cell, with the first ally definition for its stats.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
