@@ -23,6 +23,7 @@ constexpr const char* kHelp =
     "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
     "                     HomeScene is the title screen, GameScene the battle)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
+    "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
 
 // An empty sky until the game's scenes exist.
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
             const char* v = value("--scene");
             if (!v || !*v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (a == "--shot-dir") {
+            const char* v = value("--shot-dir");
+            if (!v || !*v) return Usage("--shot-dir needs a folder");
+            options.shotDir = v;
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v || !*v) return Usage("--screenshot needs a file name");

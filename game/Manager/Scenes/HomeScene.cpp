@@ -103,6 +103,8 @@ void HomeScene::Load() {
     SoundManager* sound = SoundManager::Instance();
     if (sound) sound->PlaySound(SoundName::Music_lounge_room, MixerType::Music, true);
 
+    // Scripts that drive the window wait for this line before they press start.
+    Core::ToolKits::Log::Info("HomeScene: 标题画面就绪");
     Engine::Ui::Rectangle* scene = scaledScene.Get();
     Engine::Node* sceneNode = scene ? &scene->GetNode() : nullptr;
     if (_isFirstLoad) {

@@ -74,7 +74,7 @@ Text* Label(Node* parent, const std::string& name, const std::string& text, floa
 }
 
 void RowCaption(Node* panel, const std::string& text, float y) {
-    Rectangle* r = Box(panel, text, {-300, y}, {260, 70});
+    Rectangle* r = Box(panel, text, {-270, y}, {260, 70});
     Label(&r->GetNode(), "Text", text, 38, kInk, TextAlignH::Left);
 }
 
@@ -138,7 +138,7 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     Image* dim = dimNode->Add<Image>();
     dim->SetColor({0, 0, 0, 0.55f});
 
-    const Vec2 size{880, inBattle ? 860.0f : 760.0f};
+    const Vec2 size{880, inBattle ? 940.0f : 760.0f};
     Image* frame = Sliced(rootNode, "Frame", "ui_panel_wood", kPanelBorder, {0, 0}, size + Vec2{28, 28});
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
     Image* paper = Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", kPanelBorder, {0, 0}, size);
@@ -178,7 +178,7 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
         }
         popup->fpsToggleGroup = set;
     }
-    y -= 105;
+    y -= 95;
     RowCaption(panel, "界面缩放", y);
     popup->uiScaleSlider = MakeSlider(panel, "UIScaleSlider", {60, y}, 320, Manager::SceneManager::UIScaleMin,
                                       Manager::SceneManager::UIScaleMax);
@@ -186,23 +186,23 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
         Rectangle* r = Box(panel, "UIScaleText", {310, y}, {140, 60});
         popup->uiScaleText = Label(&r->GetNode(), "Text", SettingPopup::FormatScale(1), 34, kInk, TextAlignH::Right);
     }
-    y -= 105;
+    y -= 95;
     RowCaption(panel, "音乐音量", y);
     popup->musicVolumeSlider = MakeSlider(panel, "MusicVolumeSlider", {110, y}, 420, 0, 1);
-    y -= 105;
+    y -= 95;
     RowCaption(panel, "音效音量", y);
     popup->sfxVolumeSlider = MakeSlider(panel, "SFXVolumeSlider", {110, y}, 420, 0, 1);
-    y -= 105;
+    y -= 95;
     RowCaption(panel, "显示血条", y);
-    popup->displayHealthBarToggle = MakeSwitch(panel, "HealthBarToggle", {-30, y});
+    popup->displayHealthBarToggle = MakeSwitch(panel, "HealthBarToggle", {-70, y});
     {
-        Rectangle* r = Box(panel, "伤害数字", {160, y}, {200, 70});
+        Rectangle* r = Box(panel, "伤害数字", {145, y}, {170, 70});
         Label(&r->GetNode(), "Text", "伤害数字", 38, kInk, TextAlignH::Left);
     }
     popup->displayDamageNumberToggle = MakeSwitch(panel, "DamageNumberToggle", {330, y});
 
     if (inBattle) {
-        y -= 130;
+        y -= 125;
         popup->restartButton = BigButton(panel, "RestartButton", "重新开始", "ui_button_blue", kWhite, {-200, y}, {340, 100});
         popup->homeButton = BigButton(panel, "HomeButton", "返回主页", "ui_button_blue", kWhite, {200, y}, {340, 100});
     }
