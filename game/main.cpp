@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Manager/SceneManager.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
@@ -20,8 +21,8 @@ constexpr const char* kHelp =
     "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
     "                     (without --frames it runs until the game asks to exit)\n"
     "  --frames N         stop after N frames (windowed or headless)\n"
-    "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
-    "                     HomeScene is the title screen, GameScene the battle)\n"
+    "  --scene NAME       open this registered scene first (default: HomeScene, the title screen;\n"
+    "                     GameScene is the battle, Placeholder an empty sky)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
     "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
@@ -87,9 +88,8 @@ int main(int argc, char** argv) {
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();
-    // The battle's tests and scripts name their scene; the start scene stays the empty sky until
-    // the title screen is complete.
-    if (options.scene.empty()) options.scene = "Placeholder";
+    // The game starts on its title screen; tests and scripts name the scene they need.
+    if (options.scene.empty()) options.scene = Manager::SceneManager::HomeSceneName;
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
     return Engine::App::Run(options);
 }

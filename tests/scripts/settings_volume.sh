@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under a virtual X server with real X pointer events: from the title screen into a battle, open
-# the settings with their menu button, set the music volume on its slider, close, quit; then start
+# the settings with their menu button, set the music volume on its slider, close, open and close
+# them again with Esc, quit; then start
 # the game again and check that the stored preferences still hold the new volume and the statement
 # is not shown a second time. Each run keeps its preferences in a folder of its own
 # (XDG_DATA_HOME), so the player's settings are never touched. With BREADFRONT_SHOTS=DIR the
@@ -59,6 +60,11 @@ sleep 0.4
 shot                     # 3: the settings open, the volume set
 click 0 -390             # "继续游戏"
 sleep 0.8
+# The desktop habit: Esc opens the settings, and Esc closes them again.
+xdotool key --window "$wid" Escape
+sleep 0.8
+xdotool key --window "$wid" Escape
+sleep 0.8
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
@@ -73,6 +79,10 @@ fail() {
 
 xvfb-run -a -s "-screen 0 1920x1080x24" "$out/drive.sh" "$game" "$out/log1.txt" "$out/shots" || fail "the first run could not be driven"
 grep -q "已切换到场景 GameScene" "$out/log1.txt" || fail "the start button did not lead into the battle"
+opened=$(grep -c "设置已打开" "$out/log1.txt")
+closed=$(grep -c "设置已关闭" "$out/log1.txt")
+[ "$opened" -eq 2 ] && [ "$closed" -eq 2 ] ||
+  fail "expected the settings opened and closed twice (button, then Esc), saw $opened and $closed"
 [ -f "$prefs" ] || fail "no preferences were stored"
 volume() { sed -n 's/.*"MusicVolume": *\([-0-9.e]*\).*/\1/p' "$prefs"; }
 v1=$(volume)

@@ -50,6 +50,7 @@ void SettingPopup::Start() {
 void SettingPopup::PopupShow(float duration) {
     const bool opening = !isShowing() || IsHiding();
     DynamicUI::PopupShow(duration);
+    if (opening) Core::ToolKits::Log::Info("SettingPopup: 设置已打开");
     if (!opening || _pausedGame) return;
     // Only a battle has a game to stop; the title screen keeps its music playing.
     if (GameManager::Instance()) {
@@ -60,6 +61,7 @@ void SettingPopup::PopupShow(float duration) {
 
 void SettingPopup::PopupHide(float duration) {
     if (!isShowing() || IsHiding()) return;
+    Core::ToolKits::Log::Info("SettingPopup: 设置已关闭");
     if (_pausedGame) {
         GameManager::ResumeGame();
         _pausedGame = false;
