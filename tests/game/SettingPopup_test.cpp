@@ -225,6 +225,7 @@ TEST(SettingPopupEscape, EscClosesThePopupOpenedLastAndWithNoneOpenOpensTheSetti
     s.app.RunFor(0.5);
     EXPECT_TRUE(settings->isShowing());
     EXPECT_TRUE(Manager::GameManager::IsPaused);
+    EXPECT_TRUE(s.parts.menuButton->GetHighlightButton()->IsHighlighted());  // as if clicked
 
     guide->PopupShow(0);
     s.app.RunFor(0.5);
@@ -237,6 +238,7 @@ TEST(SettingPopupEscape, EscClosesThePopupOpenedLastAndWithNoneOpenOpensTheSetti
     s.app.RunFor(0.5);
     EXPECT_FALSE(settings->isShowing());
     EXPECT_FALSE(Manager::GameManager::IsPaused);
+    EXPECT_FALSE(s.parts.menuButton->GetHighlightButton()->IsHighlighted());
     EXPECT_TRUE(hand->isShowing());  // the hand is not a popup Esc closes
 
     // While the title screen waits for the statement, Esc opens nothing.

@@ -2,6 +2,7 @@
 
 #include "Core/UI/DynamicUI.h"
 #include "Manager/SceneManager.h"
+#include "UI/Buttons/MenuItemButton.h"
 #include "UI/Popups/SettingPopup.h"
 #include "input/Input.h"
 
@@ -19,7 +20,11 @@ void EscapeKey::Press() {
         return;
     }
     if (!opensSettings) return;
-    if (Popups::SettingPopup* settings = settingPopup.Get()) settings->PopupShow(0);
+    Popups::SettingPopup* settings = settingPopup.Get();
+    if (!settings) return;
+    Buttons::MenuItemButton* item = settingButton.Get();
+    if (item && item->popup.Get() == settings) item->OnButtonClick();
+    else settings->PopupShow(0);
 }
 
 }  // namespace UI::Components

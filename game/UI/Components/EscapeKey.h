@@ -3,6 +3,9 @@
 // settings (which pause a battle). Nothing happens while the scene changes.
 #include "core/Core.h"
 
+namespace UI::Buttons {
+class MenuItemButton;
+}
 namespace UI::Popups {
 class SettingPopup;
 }
@@ -13,6 +16,9 @@ class EscapeKey : public Engine::Component {
     BF_COMPONENT(EscapeKey)
 public:
     Engine::Ref<Popups::SettingPopup> settingPopup;
+    // The menu button of the settings, when there is one: Esc opens them through it, so the
+    // button lights as if it had been clicked.
+    Engine::Ref<Buttons::MenuItemButton> settingButton;
     // Off while something that must be answered first (the statement) is on screen.
     bool opensSettings = true;
 

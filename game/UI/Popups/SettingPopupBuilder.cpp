@@ -246,6 +246,7 @@ SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 button
 
     parts.escape = canvasNode->Add<Components::EscapeKey>();
     parts.escape->settingPopup = parts.popup;
+    parts.escape->settingButton = item;
     return parts;
 }
 
