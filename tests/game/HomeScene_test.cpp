@@ -3,6 +3,7 @@
 // button is pressed, and the zoom back out of the door on the way home.
 #include <gtest/gtest.h>
 
+#include "Commons/Sounds/SoundManager.h"
 #include "Manager/SceneManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeScene.h"
@@ -165,4 +166,21 @@ TEST_F(HomeSceneTest, HoveringTheStartButtonHoldsTheBlinkWithTheTextShownAndLeav
     EXPECT_TRUE(home->IsBlinking());
     app.RunFor(HomeScene::FadeDuration / 2);
     EXPECT_LT(text->GetAlpha(), 0.9f);
+}
+
+TEST_F(HomeSceneTest, TheHomeMusicPlaysAndTheDialogueFollowsASecondLaterUnlessStartWasPressed) {
+    Engine::Prefs::WriteInt(SceneManager::StatementShowedKey, 1);
+    for (bool pressEarly : {false, true}) {
+        SCOPED_TRACE(pressEarly ? "start pressed at once" : "left alone");
+        HomeScene::ResetFirstLoad();
+        HomeScene* home = LoadHome();
+        ASSERT_NE(home, nullptr);
+        auto* sound = Commons::Sounds::SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
+        if (!pressEarly) EXPECT_TRUE(bool(sound->CurrentMusic()));
+        if (pressEarly) home->OnStartButtonClick();
+        app.RunFor(HomeScene::DialogueDelay + 0.2);
+        EXPECT_EQ(bool(sound->CurrentUiVoice()), !pressEarly);
+        app.RunFor(4);  // let a started change finish before the next round
+    }
 }
