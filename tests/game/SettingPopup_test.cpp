@@ -12,6 +12,7 @@
 #include "Core/UI/DynamicUI.h"
 #include "Manager/GameManager.h"
 #include "Manager/SceneManager.h"
+#include "Manager/Scenes/HomeSceneBuilder.h"
 #include "UI/Buttons/HighlightButton.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "UI/Components/EscapeKey.h"
@@ -24,6 +25,8 @@
 #include "input/Input.h"
 #include "log/Log.h"
 #include "prefs/Prefs.h"
+#include "scenes/Scenes.h"
+#include "ui/Button.h"
 #include "time/Time.h"
 #include "ui/Group.h"
 #include "ui/Image.h"
@@ -261,4 +264,29 @@ TEST(SettingPopupMenu, TheMenuButtonOpensAndClosesThePanelAndLightsWhileItIsOpen
     s.popup()->PopupHide(0);
     s.app.RunFor(0.5);
     EXPECT_FALSE(light->IsHighlighted());
+}
+
+TEST(SettingPopupLeave, HomeFromThePausedBattleFadesOutOnceUnpausedEvenWhenClickedTwice) {
+    static int homeBuilds;
+    homeBuilds = 0;
+    Engine::Scenes::Register("HomeScene", [] {
+        ++homeBuilds;
+        Engine::Node::CreateRoot("Home");
+    });
+    Settings s(true);
+    SettingPopup* popup = s.popup();
+    popup->PopupShow(0);
+    s.app.RunFor(0.5);
+    ASSERT_FLOAT_EQ(Engine::Time::Scale(), 0);
+    // The panel stays clickable while it fades: a double click.
+    popup->homeButton->OnClick.Raise();
+    popup->homeButton->OnClick.Raise();
+    EXPECT_FALSE(Manager::GameManager::IsStartGame);
+    EXPECT_FLOAT_EQ(Engine::Time::Scale(), 1);  // resumed, so the change's fade runs
+    EXPECT_TRUE(SceneManager::Instance()->IsChangingScene());
+    s.app.RunFor(3);
+    EXPECT_EQ(Engine::Scenes::Current(), "HomeScene");
+    EXPECT_EQ(homeBuilds, 1);
+    EXPECT_FALSE(Manager::GameManager::IsPaused);
+    Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
 }
