@@ -221,7 +221,9 @@ SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 button
     canvas->SetMatch(1.0f);
     canvas->SetSortOrder(CanvasSortOrder);
 
-    // The round menu button first, so the open panel draws over it.
+    // The panel first: the menu button draws over its dim, lit while the panel is open, and a
+    // second click on it closes the panel again.
+    parts.popup = BuildPopup(canvasNode, inBattle);
     Image* face = Box(canvasNode, "SettingButton", buttonPos, {120, 120}, {1, 1})->GetNode().Add<Image>();
     face->SetSprite("ui_disc");
     face->SetColor({1, 0.973f, 0.882f, 1});
@@ -238,7 +240,6 @@ SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 button
     highlight->posDisplay = highlight->posHidden = buttonPos;
     buttonNode->Find<Rectangle>()->SetAnchoredPosition(buttonPos);
 
-    parts.popup = BuildPopup(canvasNode, inBattle);
     auto* item = buttonNode->Add<Buttons::MenuItemButton>();
     item->popup = parts.popup;
     button->OnClick.Add(item, &Buttons::MenuItemButton::OnButtonClick);
