@@ -133,6 +133,13 @@ TEST(CardHandDeck, ClicksMoveCardsBetweenDeckAndHandInOrder) {
     EXPECT_EQ(list->ChildAt(0)->Find<Card>()->cardId(), "Baker_A1");
     EXPECT_EQ(list->ChildAt(1)->Find<Card>()->cardId(), "Raptor_A1");
     EXPECT_TRUE(b.deck->GetCard("Bard_A1")->IsEnable());
+
+    // Before the battle a card dragged to the right only scrolls the hand: no preview, no ally.
+    b.DragTo(Battle::Centre(b.HandCard(0)->GetNode()), Battle::CellPoint(2, 5), false);
+    EXPECT_EQ(Card::MarkerCard(), nullptr);
+    b.Release();
+    EXPECT_FALSE(UI::CellManager::GetCell(2, 5)->isActive);
+    EXPECT_EQ(b.hand->HandCount(), 2);
 }
 
 // With three cards chosen and five allies in the deck, the start adds the other two, one every

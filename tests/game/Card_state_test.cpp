@@ -6,6 +6,7 @@
 #include "Commons/Tools/MyColor.h"
 #include "Items/Cards/Card.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpriteNumberGUI.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "app/TestApp.h"
 #include "time/Time.h"
@@ -62,7 +63,7 @@ struct Hand {
         t->cardMaskImage = mask->Add<Engine::Ui::Image>();
         Engine::Node* priceNode = n->CreateChild("Price");
         priceNode->Add<Engine::Ui::Rectangle>();
-        t->priceText = priceNode->Add<Engine::Ui::Text>();
+        t->priceText = priceNode->Add<UI::Components::SpriteNumberGUI>();
         t->priceText->SetColor({1, 0.9f, 0.5f, 1});
         Engine::Node* glow = n->CreateChild("Glow");
         glow->Add<Engine::Ui::Rectangle>();

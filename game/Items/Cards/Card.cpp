@@ -20,6 +20,7 @@
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpriteNumberGUI.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "input/Platform.h"
 #include "physics/Physics.h"
@@ -101,7 +102,7 @@ void Card::Initialize(const CardData& cardData) {
         cardPrice = 0;
         cardCd = 0;
     }
-    if (Engine::Ui::Text* text = priceText.Get()) text->SetText(std::to_string(cardPrice));
+    if (UI::Components::SpriteNumberGUI* price = priceText.Get()) price->SetNumber(std::to_string(cardPrice));
 }
 
 // ---- states -------------------------------------------------------------------------------------
@@ -163,7 +164,11 @@ Engine::Routine Card::CooldownRoutine() {
 // ---- appearance ---------------------------------------------------------------------------------
 
 void Card::ApplyGrayMaterial() {
-    if (ShapeImage* image = cardImage.Get()) image->SetMaterial(_isGray ? GrayMaterial() : PlainMaterial());
+    const Engine::MaterialPtr& material = _isGray ? GrayMaterial() : PlainMaterial();
+    _images.clear();
+    GetNode().FindAllBelow(_images, true);
+    for (Engine::Ui::Image* image : _images)
+        if (image->GetMaterial() != material) image->SetMaterial(material);
 }
 
 void Card::SetGray(bool isGray) {
@@ -191,7 +196,7 @@ void Card::SetDark(bool isDark) {
 }
 
 void Card::UpdateTextColor() {
-    Engine::Ui::Text* text = priceText.Get();
+    UI::Components::SpriteNumberGUI* text = priceText.Get();
     if (!text) return;
     if (_isGray) text->SetColor(MyColor::GrayColor);
     else if (_isDark) {
@@ -385,13 +390,14 @@ void Card::OnCreate() {
         button->SetTransition(Engine::Ui::Transition::None);
         button->OnClick.Add(this, &Card::OnClicked);
     }
-    if (Engine::Ui::Text* text = priceText.Get()) _countTextOriginalColor = text->GetColor();
+    if (UI::Components::SpriteNumberGUI* text = priceText.Get()) _countTextOriginalColor = text->GetColor();
     ApplyGrayMaterial();
     if (Engine::Ui::Image* mask = cardMaskImage.Get())
         if (mask->Type() != Engine::Ui::ImageType::Radial360) mask->SetType(Engine::Ui::ImageType::Radial360);
 }
 
 void Card::Start() {
+    ApplyGrayMaterial();  // the price glyphs exist by now
     GlobalEvents::OnBreadCountChanged.Add(this, &Card::OnBreadCountChanged);
     _listening = true;
     if (cardOwner == CardOwner::CardHandPopup) TransitionToStateByBreadCount();
@@ -404,7 +410,7 @@ void Card::OnDestroying() {
     if (_glowCard.Get() == this) _glowCard.Reset();
 }
 
-void Card::Return() {
+void Card::ResetLook() {
     StopRoutine(_cooldown);
     if (_selectedCard.Get() == this) _selectedCard.Reset();
     if (_glowCard.Get() == this) _glowCard.Reset();

@@ -48,6 +48,8 @@ Items::Cards::Card* CardHandPopup::AddCard(Card* card) {
     Card* copy = pools->Spawn(card, PoolType::TopUICanvas, "Card_" + data.charName, HandCardKeyPrefix + data.charId);
     if (!copy) return nullptr;
     copy->GetNode().SetPosition(from);
+    // A copy of the deck card starts as a fresh card, whatever the deck card looked like.
+    copy->ResetLook();
     copy->Initialize(data);
     copy->cardOwner = CardOwner::CardHandPopup;
     // A card joining the hand is judged against the bread at once, not at the next bread change:
