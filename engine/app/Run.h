@@ -11,6 +11,9 @@ struct RunOptions {
     std::string screenshot;      // after the last of `frames`, before presenting
     bool touchEmulation = false; // the left mouse button also acts as touch 0
     double fixedDt = 1.0 / 60;   // headless frame time
+    // Windowed too, every frame advances exactly fixedDt and the loop does not wait between frames:
+    // a seeded run then shows at frame N what the headless run has at frame N.
+    bool fixedStep = false;
 };
 
 // Runs startup hooks, opens the first scene and loops. Returns the process exit code: 0, or 1 when
