@@ -15,7 +15,6 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Manager/GameManager.h"
-#include "Manager/Scenes/AutoBattleStart.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "app/TestApp.h"
@@ -38,15 +37,12 @@ struct Spawned {
     int row;
 };
 
-// The battle scene, opened but not started: its automatic start is switched off so each test
-// starts (and stops) the battle itself.
+// The battle scene, opened but not started: each test starts (and stops) the battle itself.
 struct WaveRun {
     explicit WaveRun(double dt) : dt(dt), app({.dt = dt}) {
         Engine::Log::SetEcho(false);
         Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         EXPECT_TRUE(Engine::Scenes::LoadNow("GameScene"));
-        for (Engine::Node* root : Engine::SceneRoots())
-            if (auto* autoStart = root->Find<Manager::Scenes::AutoBattleStart>()) autoStart->SetEnabled(false);
         spawner = EnemySpawnManager::Instance();
         app.Step();
     }
