@@ -290,9 +290,12 @@ void BattleScriptRunner::Update() {
         _nextSample += 1;
     }
     const std::string scene = Engine::Scenes::Current();
-    if (scene != _scene) {
+    // A restart loads the battle scene again under its own name: its new battle manager tells.
+    GameManager* battle = GameManager::Instance();
+    if (scene != _scene || battle != _battle.Get()) {
         if (!_scene.empty()) Event({{"type", "scene"}, {"scene", scene}});
         _scene = scene;
+        _battle = battle;
         _dead.clear();
         if (scene == SceneManager::HomeSceneName) {
             Finish("home");

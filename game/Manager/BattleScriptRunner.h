@@ -22,6 +22,8 @@ class Card;
 
 namespace Manager {
 
+class GameManager;
+
 class BattleScriptRunner : public Engine::Component {
     BF_COMPONENT(BattleScriptRunner)
 public:
@@ -77,6 +79,7 @@ private:
     bool _listening = false;
     bool _isInstance = false;
     std::string _scene;
+    Engine::Handle<GameManager> _battle;
     // Cells that held an ally at the last look, row-major.
     std::vector<bool> _occupied;
     // Characters already logged as dead, while they are still in the living lists.
