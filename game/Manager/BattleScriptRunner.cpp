@@ -250,8 +250,9 @@ void BattleScriptRunner::OnCardDropped(Items::Cards::Card* card) {
     // The bread counter pays for the card among the drop's listeners; read it once they have run.
     const std::string id = card->cardId();
     const int price = card->cardPrice;
-    Engine::Tweens::After(0, [id, price, row, col] {
-        Engine::Log::Info("BattleScript: placed {} on cell {} {} for {}, bread {}", id, row, col, price,
+    const int before = _breadBefore;
+    Engine::Tweens::After(0, [id, price, row, col, before] {
+        Engine::Log::Info("BattleScript: placed {} on cell {} {} for {}, bread {} -> {}", id, row, col, price, before,
                           UI::Counter::BreadCounterPopup::Count());
     }, true);
 }
@@ -305,6 +306,7 @@ void BattleScriptRunner::Update() {
     WatchCharacters();
     if (_finished) return;
     SnapshotCells();
+    _breadBefore = UI::Counter::BreadCounterPopup::Count();
     if (now + 1e-9 >= script.duration) Finish("survived");
 }
 

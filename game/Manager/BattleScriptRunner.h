@@ -75,6 +75,7 @@ private:
 
     nlohmann::json _log;
     double _nextSample = 1;
+    int _breadBefore = 0;  // the bread at the end of the last frame
     bool _finished = false;
     bool _listening = false;
     bool _isInstance = false;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the battle scene with the real X mouse (through the window system, SDL and the input
 # snapshot): a click moves a deck card into the hand, a click on the start button starts the
-# battle, and a drag takes the hand card onto a cell. A battle script of "locate" entries only
-# (no input of its own) makes the game log where those things are; its battle log then says,
+# battle, and a drag takes the hand card onto a cell. The battle script
+# examples/locate_first_play.json, "locate" entries only (no input of its own), makes the game log
+# where those things are; its battle log then says,
 # from the game's own bookkeeping, which cell the ally stands on and what the bread did.
 # Arguments: the breadfront executable, the build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
@@ -19,13 +20,7 @@ if ! command -v xdotool >/dev/null; then
   exit 1
 fi
 
-cat >"$out/locate.json" <<'JSON'
-{ "duration": 40, "actions": [
-  { "at": 3.5, "action": "locate", "card": "Baker_A1" },
-  { "at": 3.5, "action": "locate", "button": "start" },
-  { "at": 12, "action": "locate", "card": "Baker_A1" },
-  { "at": 12, "action": "locate", "row": 2, "col": 5 } ] }
-JSON
+locate="$(cd "$(dirname "$0")/../.." && pwd)/examples/locate_first_play.json"
 
 cat >"$out/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -60,12 +55,12 @@ exit 0
 DRIVE
 chmod +x "$out/drive.sh"
 
-xvfb-run -a -s "-screen 0 1280x720x24" "$out/drive.sh" "$game" "$out/log.txt" "$out/locate.json" "$out/battle.json"
+xvfb-run -a -s "-screen 0 1280x720x24" "$out/drive.sh" "$game" "$out/log.txt" "$locate" "$out/battle.json"
 log="$out/log.txt"
 fail() { echo "$name: FAILED $1"; cat "$log"; [ -f "$out/battle.json" ] && cat "$out/battle.json"; exit 1; }
 grep -q "\[error\]" "$log" && fail "errors were logged"
 [ -f "$out/battle.json" ] || fail "no battle log was written"
-grep -q "BattleScript: placed Baker_A1 on cell 2 5 for 50, bread 0" "$log" || fail "the game does not report Baker_A1 placed on cell (2, 5) for 50"
+grep -q "BattleScript: placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0" "$log" || fail "the game does not report Baker_A1 placed on cell (2, 5) for 50"
 python3 - "$out/battle.json" <<'PY' || fail "the battle log disagrees"
 import json, sys
 log = json.load(open(sys.argv[1]))
