@@ -10,4 +10,7 @@ uint64_t HeapAllocations();
 // line; turn addresses into lines with addr2line -f -C -e <binary>). For finding where a steady
 // frame still allocates; far too slow for timing.
 void TraceAllocations(bool on);
-}
+}  // namespace Bench
+
+// The same count as a long, as the first benches read it.
+inline long BenchAllocations() { return static_cast<long>(Bench::HeapAllocations()); }

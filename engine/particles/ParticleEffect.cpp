@@ -113,7 +113,7 @@ void ParticleEffect::Play() {
 }
 
 void ParticleEffect::Restart() {
-    std::vector<ParticleEmitter*> em;
+    std::vector<ParticleEmitter*>& em = _emitterScratch;
     Emitters(em);
     for (ParticleEmitter* e : em) e->Restart();
     _running = true;
@@ -122,7 +122,7 @@ void ParticleEffect::Restart() {
 
 void ParticleEffect::Stop() {
     _restartPending = false;
-    std::vector<ParticleEmitter*> em;
+    std::vector<ParticleEmitter*>& em = _emitterScratch;
     Emitters(em);
     for (ParticleEmitter* e : em) e->StopEmitting();
 }
@@ -164,7 +164,8 @@ void ParticleEffect::OnActivate() {
 }
 
 void ParticleEffect::OnDeactivate() {
-    std::vector<ParticleEmitter*> em;
+    std::vector<ParticleEmitter*>& em = _emitterScratch;
+    em.clear();
     GetNode().FindAllBelow<ParticleEmitter>(em, true);
     for (ParticleEmitter* e : em) e->Clear();
     _running = false;
@@ -174,7 +175,9 @@ void ParticleEffect::OnDeactivate() {
 void ParticleEffect::Step(float dt) {
     if (_restartPending) Restart();
     if (!_running) return;
-    std::vector<ParticleEmitter*> em;
+    // The loop below calls out to nothing, so the shared list cannot change under it; handlers
+    // raised afterwards may use it again.
+    std::vector<ParticleEmitter*>& em = _emitterScratch;
     Emitters(em);
     bool alive = false;
     for (ParticleEmitter* e : em) {
@@ -191,7 +194,7 @@ void ParticleEffect::Step(float dt) {
 }
 
 void ParticleEffect::Emit(DrawList& out) const {
-    std::vector<ParticleEmitter*> em;
+    std::vector<ParticleEmitter*>& em = _emitterScratch;
     Emitters(em);
     const Node& node = GetNode();
     const float z = node.Position().z;

@@ -73,6 +73,9 @@ public:
 
 private:
     void Emitters(std::vector<ParticleEmitter*>& out) const;
+    // Reused by every call that walks the emitters: a running effect allocates nothing per frame.
+    // Not copied with the effect (it lists the source's emitters).
+    mutable std::vector<ParticleEmitter*> _emitterScratch;
     int _layer;
     uint64_t _creation;
     bool _running = false;

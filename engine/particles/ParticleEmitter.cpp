@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "render/Sprites.h"
 
@@ -167,6 +168,8 @@ void ParticleEmitter::AppendQuads(DrawList& out, uint32_t& base) const {
     const bool local = d.space == SimulationSpace::Local;
     const float z = node.Position().z;
     const size_t frames = std::max<size_t>(1, d.frames.size());
+    // A mirrored effect shows its pictures mirrored too: a sword arc must open the other way.
+    const bool mirrored = node.WorldScale().z < 0;
     for (const Particle& p : _particles) {
         const float t = p.life > 0 ? Clamp01(p.age / p.life) : 1.f;
         const Sprite* s = FrameSprite(std::min(frames - 1, size_t(t * float(frames))));
@@ -176,6 +179,7 @@ void ParticleEmitter::AppendQuads(DrawList& out, uint32_t& base) const {
             uv = s->uv;
             if (s->pixelSize.y > 0) aspect = s->pixelSize.x / s->pixelSize.y;
         }
+        if (mirrored) std::swap(uv.x, uv.z);
         Color c = p.color * d.colorOverLife.At(t);
         c.a *= d.alphaOverLife.At(t);
         const float size = p.size * d.sizeOverLife.At(t);

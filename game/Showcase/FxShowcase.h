@@ -1,7 +1,8 @@
 #pragma once
-// A scene of the authored particle effects replaying around the test character, one of them
-// mirrored, under a graded camera (vignette, bloom, a slow warm/cool swing):
-// `breadfront --scene FxShowcase`.
+// Every named particle effect replaying through the effects service at battle scale, each named
+// under its spot; the level-up sparkles follow a walking test character and the sword flash is
+// shown plain and mirrored. A graded camera (vignette, bloom, a slow warm/cool swing) keeps the
+// post-processing in the picture: `breadfront --scene FxShowcase`.
 
 namespace Showcase {
 

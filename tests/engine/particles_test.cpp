@@ -15,7 +15,10 @@
 #include "render/DrawGroup.h"
 #include "render/DrawLayers.h"
 #include "render/Renderer.h"
+#include "render/Sprites.h"
 #include "time/Time.h"
+
+long CountedAllocations();
 
 using namespace Engine;
 
@@ -132,6 +135,57 @@ TEST(Particles, NegativeZScaleMirrorsOffsetsAndVelocities) {
         EXPECT_NEAR(mirrored[i].x, -plain[i].x, 1e-5);
         EXPECT_NEAR(mirrored[i].y, plain[i].y, 1e-5);
     }
+}
+
+TEST(Particles, MirroredEffectsDrawTheirPicturesMirrored) {
+    // An asymmetric picture (a sword arc) must face the other way when the effect is mirrored,
+    // not only fly the other way.
+    TestApp app;
+    const uint8_t px[4 * 4 * 4] = {};
+    const Sprite* arc = Sprites::Add("test_mirror_arc", 4, 4, px);
+    ASSERT_NE(arc, nullptr);
+    for (float z : {1.f, -1.f}) {
+        ParticleEffect* fx = Spawn("mirror_uv", R"({"emitters": [{"duration": 0.1, "rate": 0,
+            "bursts": [{"time": 0, "count": 1}], "lifetime": 1, "speed": 0, "sprite": "test_mirror_arc"}]})");
+        fx->GetNode().SetLocalScale({1, 1, z});
+        app.Run(2);
+        const PassRecord& world = Render::LastFrame().Pass(RenderPass::World);
+        bool seen = false;
+        for (const DrawItem& it : world.list.Items()) {
+            if (!it.node || it.node->Name() != "mirror_uv") continue;
+            seen = true;
+            // The first corner is the bottom-left one: it samples the picture's left edge, or the
+            // right edge when mirrored.
+            const WorldVertex& v = world.list.WorldVertices()[it.firstVertex];
+            EXPECT_FLOAT_EQ(v.uv0.x, z > 0 ? arc->uv.x : arc->uv.z) << "z scale " << z;
+        }
+        EXPECT_TRUE(seen);
+        Destroy(&fx->GetNode());
+        app.Step();
+    }
+}
+
+TEST(Particles, ARunningEffectStepsAndDrawsWithoutAllocating) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps its own allocator; allocations are not counted";
+#else
+    TestApp app;
+    ParticleEffect* fx = Spawn("steady", R"({"emitters": [
+        {"duration": 1, "loop": true, "rate": 40, "maxParticles": 50, "lifetime": 0.5, "speed": 1},
+        {"duration": 1, "loop": true, "rate": 20, "maxParticles": 20, "lifetime": 0.5, "speed": 2}]})");
+    app.RunFor(1.0);  // every list at its working size
+    ASSERT_GT(fx->ParticleCount(), 0);
+    DrawList list;
+    for (int i = 0; i < 3; ++i) fx->Emit(list);  // the list grown to three effects' worth
+    list.Clear();
+    const long before = CountedAllocations();
+    for (int i = 0; i < 30; ++i) {
+        fx->Step(1.0f / 60);
+        fx->Emit(list);
+        list.Clear();
+    }
+    EXPECT_EQ(CountedAllocations() - before, 0);
+#endif
 }
 
 TEST(Particles, UniformScaleScalesSizeAndSpeed) {

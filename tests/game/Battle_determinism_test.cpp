@@ -1,7 +1,8 @@
-// A seed and a list of player actions replay a battle: the battle scene, played by one script,
-// run headless for three minutes twice with the same seed — once with the sound service playing and once without — gives the same digest of every
-// character's id, row, position, health and state at each second. A different seed gives another
-// battle, so the digest does see what happens.
+// A seed and a list of player actions replay a battle: the battle scene, played by one script, run
+// headless for three minutes twice with the same seed — once with the sound service playing and
+// once without — gives the same digest of every character's id, row, position, health and state at each second. A different seed gives another
+// battle, so the digest does see what happens. (Two tests, so each stays well inside the per-test
+// time limit in the sanitizer build.)
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -100,7 +101,12 @@ TEST(BattleReplay, TheSameSeedGivesTheSameThreeMinutesWithOrWithoutSound) {
             ADD_FAILURE() << "the battles part at second " << s + 1 << ":\n" << a.seconds[s] << "---\n" << b.seconds[s];
             break;
         }
+}
 
-    const Battle other = RunBattle(8, false, 180);
-    EXPECT_NE(other.seconds, a.seconds);
+TEST(BattleReplay, AnotherSeedGivesAnotherBattle) {
+    // The digest does see the battle: two seeds part within the first half minute.
+    const Battle a = RunBattle(7, false, 30);
+    const Battle b = RunBattle(8, false, 30);
+    ASSERT_EQ(a.seconds.size(), 30u);
+    EXPECT_NE(a.seconds, b.seconds);
 }

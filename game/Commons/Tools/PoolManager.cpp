@@ -113,7 +113,7 @@ void PoolManager::Recycle(Engine::Component* instance) {
         return;
     }
     const PoolType poolType = member->poolType;
-    const std::string key = member->poolKey;
+    const std::string& key = member->poolKey;  // the member outlives this call
     if (_objectPools.find(key) == _objectPools.end())
         Engine::Log::Error("Recycle Fail: {} to new pool: {}", node.Name(), key);
     ObjectPool& pool = PoolFor(key);

@@ -69,8 +69,10 @@ public:
     template <class T> T* Spawn(T* templ, PoolType poolType, std::string objectName, std::string poolKey) {
         return Spawn(templ, poolType, Engine::Vec2{}, std::move(objectName), std::move(poolKey));
     }
+    // Names by reference: an effect played every frame must not copy its pool key each time.
     template <class T>
-    T* Spawn(T* templ, PoolType poolType, Engine::Vec2 position, std::string objectName, std::string poolKey);
+    T* Spawn(T* templ, PoolType poolType, Engine::Vec2 position, const std::string& objectName,
+             const std::string& poolKey);
 
     // Takes an object back into its pool.
     void Recycle(Engine::Component* instance);
@@ -134,7 +136,8 @@ T* PoolManager::ObjectPool::GetInactive(const Engine::Node* templateNode) {
 }
 
 template <class T>
-T* PoolManager::Spawn(T* templ, PoolType poolType, Engine::Vec2 position, std::string objectName, std::string poolKey) {
+T* PoolManager::Spawn(T* templ, PoolType poolType, Engine::Vec2 position, const std::string& objectName,
+                      const std::string& poolKey) {
     if (!templ) {
         LogMissingTemplate(poolType);
         return nullptr;

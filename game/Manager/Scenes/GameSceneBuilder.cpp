@@ -4,6 +4,7 @@
 
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
+#include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
 #include "Core/ToolKits/Extensions.h"
@@ -268,6 +269,7 @@ void GameSceneBuilder::Build() {
     pools->particleSystems = Node::CreateRoot("ParticleSystems");
     pools->projectiles = Node::CreateRoot("Projectiles");
     pools->equipments = Node::CreateRoot("Equipments");
+    Node::CreateRoot("EffectsManager")->Add<Commons::Particles::EffectsManager>();
 
     BuildScenery();
     BoardBuilder::Build(true);
