@@ -2,6 +2,8 @@
 // the battle interface builder, stepped headless (input, layout, routines, tweens, submission).
 // Reported per frame: CPU time, and as counters the draw calls of the interface passes and of the
 // whole frame. The second benchmark adds the board and scenery around it (the card showcase).
+// A card draws in one batch with the cards next to it when all its pictures share an atlas page;
+// a card whose character has no portrait yet shows its name as text, which splits its batch.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -20,7 +22,6 @@
 #include "app/TestApp.h"
 #include "camera/Camera.h"
 #include "render/Renderer.h"
-#include "render/Sprites.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -61,34 +62,18 @@ void Report(benchmark::State& state) {
     state.counters["hand_cards"] = UI::Popups::CardHandPopup::Instance()->HandCount();
 }
 
-// Portraits for the five allies, as the roster's art will ship them: a card with its own portrait
-// shows no name label. Without them (argument 0, run first, before any portraits exist) the cards
-// show the blank portrait with the name, whose text splits every card's batch.
-void AddPortraits() {
-    // Once per run: sprites outlive the harness, and a second copy would take new atlas room.
-    static bool added = false;
-    if (added) return;
-    added = true;
-    Engine::Sprites::Find("card_frame");  // the shipped index first, so it does not replace these
-    std::vector<uint8_t> pixels(130 * 2 * 130 * 2 * 4, 200);
-    for (const char* id : {"Baker_A1", "Lobber_A1", "Bard_A1", "Gambler_A1", "Raptor_A1"})
-        Engine::Sprites::Add(std::string("card_") + id, 260, 260, pixels.data());
-}
-
 void BM_BattleInterfaceFrame(benchmark::State& state) {
     Engine::TestApp app;
-    if (state.range(0)) AddPortraits();
     Engine::Scenes::Register("Bench.BattleInterface", &BuildInterfaceOnly);
     Engine::Scenes::LoadNow("Bench.BattleInterface");
     Prepare(app);
     for (auto _ : state) app.Step();
     Report(state);
 }
-BENCHMARK(BM_BattleInterfaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleInterfaceFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleInterfaceOnTheBoard(benchmark::State& state) {
     Engine::TestApp app;
-    AddPortraits();
     Showcase::CardShowcase::Register();
     Engine::Scenes::LoadNow(Showcase::CardShowcase::kSceneName);
     Prepare(app);

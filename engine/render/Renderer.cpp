@@ -150,9 +150,14 @@ void SortPass(PassRecord& p) {
     const bool overlay = IsOverlay(p.pass);
     for (uint32_t i = 0; i < items.size(); ++i)
         if (overlay || items[i].layer != hide) p.order.push_back(i);
+    // Ties fall back on the submission index, which is what a stable sort would keep; a plain sort
+    // with that tie-break needs no temporary buffer, so a steady frame allocates nothing here.
     if (!overlay)
-        std::stable_sort(p.order.begin(), p.order.end(),
-                         [&](uint32_t a, uint32_t b) { return DrawsBefore(items[a], items[b]); });
+        std::sort(p.order.begin(), p.order.end(), [&](uint32_t a, uint32_t b) {
+            if (DrawsBefore(items[a], items[b])) return true;
+            if (DrawsBefore(items[b], items[a])) return false;
+            return a < b;
+        });
 }
 
 const Material* MaterialOf(const DrawItem& it) {

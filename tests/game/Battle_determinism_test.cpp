@@ -1,8 +1,8 @@
 // A seed and a list of player actions replay a battle: the battle scene, played by one script, run
 // headless for three minutes twice with the same seed — once with the sound service playing and
-// once without — gives the same digest of every character's id, row, position, health and state at each second. A different seed gives another
-// battle, so the digest does see what happens. (Two tests, so each stays well inside the per-test
-// time limit in the sanitizer build.)
+// once without — gives the same digest of every character's id, row, position, health and state
+// at each second. A different seed gives another battle, so the digest does see what happens. (Two
+// tests, so each stays well inside the per-test time limit in the sanitizer build.)
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>

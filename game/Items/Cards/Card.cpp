@@ -255,7 +255,11 @@ void Card::RestoreCardAppearance(ShapeImage* card) {
 // ---- clicks -------------------------------------------------------------------------------------
 
 void Card::OnClicked() {
-    if (_isGray || _isDark || _isMask || _isDragging) return;
+    if (_isDragging) return;
+    // Before the battle a click on a hand card only sends it back to the deck, so a card the bread
+    // cannot pay for (grey from the moment it joined) can still be taken out of the hand.
+    const bool returnsToDeck = cardOwner == CardOwner::CardHandPopup && !Manager::GameManager::IsStartGame;
+    if ((_isGray || _isDark || _isMask) && !returnsToDeck) return;
     auto* sounds = Commons::Sounds::SoundManager::Instance();
     switch (cardOwner) {
         case CardOwner::CardHandPopup:
@@ -337,6 +341,9 @@ void Card::HandleHorizontalDrag(Engine::Vec2 mousePosition) {
 
     auto follow = [&] { marker->GetNode().SetPosition({uiPoint.x, uiPoint.y, marker->GetNode().Position().z}); };
     if (cell != _currentHitCell.Get()) {
+        // The free cell the preview lay on no longer holds it.
+        if (UI::Cell* previous = _currentHitCell.Get(); previous && !previous->isActive && previous->shapeCard.Get() == marker)
+            previous->shapeCard.Reset();
         _currentHitCell = cell;
         RestoreCardAppearance(marker);
         if (!cell) {
@@ -377,6 +384,8 @@ void Card::RemoveTemporaryCard() {
     ShapeImage* marker = _markerCard.Get();
     if (!marker) return;
     if (UI::CellManager* cells = UI::CellManager::Instance()) cells->ShowCellGuides(false);
+    if (UI::Cell* cell = _currentHitCell.Get(); cell && !cell->isActive && cell->shapeCard.Get() == marker)
+        cell->shapeCard.Reset();
     if (auto* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(marker);
     _markerCard.Reset();
     _currentHitCell.Reset();

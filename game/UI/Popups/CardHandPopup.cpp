@@ -121,6 +121,9 @@ Engine::Ui::Rectangle* CardHandPopup::Placeholder(Card* card, float scale) {
     if (!pools || !list || !card) return nullptr;
     Engine::Ui::Rectangle* p = pools->Spawn(cardPlaceholder.Get(), PoolType::TopUICanvas, PlaceholderKey, PlaceholderKey);
     if (!p) return nullptr;
+    // A card still flying in from the deck stops here: its landing would put it into the list
+    // next to the placeholder that now holds its place.
+    Engine::Tweens::KillTarget(&card->GetNode());
     Engine::Node& node = p->GetNode();
     const Engine::Vec3 at = card->GetNode().Position();
     node.SetPosition(at);
