@@ -83,11 +83,9 @@ void BM_BattleInterfaceOnTheBoard(benchmark::State& state) {
 BENCHMARK(BM_BattleInterfaceOnTheBoard)->Unit(benchmark::kMicrosecond);
 
 // The battle scene itself after its opening (camera pan done, popups and buttons in), with 16
-// cards in the hand and the deck open: the frame a player sees while choosing cards. Argument 0
-// as the game ships today (blank portraits with names), 1 with the roster's portraits.
+// cards in the hand and the deck open: the frame a player sees while choosing cards.
 void BM_BattleSceneOpeningFrame(benchmark::State& state) {
     Engine::TestApp app;
-    if (state.range(0)) AddPortraits();
     Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
     Engine::Scenes::LoadNow("GameScene");
     app.RunFor(3.5);
@@ -99,6 +97,6 @@ void BM_BattleSceneOpeningFrame(benchmark::State& state) {
     for (auto _ : state) app.Step();
     Report(state);
 }
-BENCHMARK(BM_BattleSceneOpeningFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleSceneOpeningFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
