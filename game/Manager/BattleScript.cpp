@@ -23,9 +23,10 @@ struct KindInfo {
     BattleScript::Kind kind;
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
 };
-constexpr std::array<KindInfo, 10> kKinds{{
+constexpr std::array<KindInfo, 11> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
+    {"back", BattleScript::Kind::Back, false, false, false},
     {"select", BattleScript::Kind::Select, true, false, false},
     {"tap", BattleScript::Kind::Tap, false, true, false},
     {"drag", BattleScript::Kind::Drag, true, true, false},

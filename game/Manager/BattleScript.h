@@ -21,6 +21,7 @@ public:
     enum class Kind : int {
         Deck,     // click a deck card: it moves into the hand (before the battle)
         Start,    // press the start button
+        Back,     // press the back button (before the battle): home
         Select,   // click a hand card: selects it in the battle, sends it back before
         Tap,      // tap a cell (places the selected card on a free cell)
         Drag,     // drag a hand card to the right onto a cell

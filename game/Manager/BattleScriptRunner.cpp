@@ -406,9 +406,13 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
             co_return;
         }
         case Kind::Start:
+        case Kind::Back:
         case Kind::Pause:
         case Kind::Resume: {
-            const char* name = action.kind == Kind::Start ? "start" : action.kind == Kind::Pause ? "pause" : "resume";
+            const char* name = action.kind == Kind::Start  ? "start"
+                               : action.kind == Kind::Back ? "back"
+                               : action.kind == Kind::Pause ? "pause"
+                                                            : "resume";
             Engine::Ui::Button* button = ButtonNamed(name);
             if (!button || !Centre(&button->GetNode(), p) || !OnScreen(p)) {
                 Skip(action, std::string("no ") + name + " button on the screen");

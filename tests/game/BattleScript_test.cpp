@@ -242,6 +242,18 @@ TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
     EXPECT_TRUE(run.Events("skipped").empty()) << run.Log()["events"].dump(1);
 }
 
+// The back button of the opening takes the player home behind the fade, which ends the run.
+TEST(BattleScripts, TheBackButtonGoesHome) {
+    ScriptRun run(R"({"duration": 20, "actions": [{"at": 3.5, "action": "back"}, {"at": 4, "action": "start"}]})", false);
+    run.RunToEnd();
+    EXPECT_EQ(run.Log()["outcome"]["result"], "home");
+    EXPECT_EQ(Engine::Scenes::Current(), "HomeScene");
+    EXPECT_FALSE(Manager::GameManager::IsStartGame);
+    const auto scenes = run.Events("scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_LT(scenes[0]["t"].get<double>(), 6.5) << "one fade out after the press";
+}
+
 // A pause stops the bread and the waves: nothing is credited, no enemy moves and the wave clock
 // stands; after the resume both go on, late by the pause.
 TEST(BattleScripts, PauseStopsBreadAndWavesAndResumeContinuesThem) {
