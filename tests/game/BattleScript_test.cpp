@@ -182,7 +182,9 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
         {"at": 4, "action": "start"},
         {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 1},
         {"at": 11, "action": "drag", "card": "Baker_A1", "row": 2, "col": 2},
+        {"at": 15.9, "action": "locate", "card": "Baker_A1"},
         {"at": 16, "action": "select", "card": "Baker_A1"},
+        {"at": 16.3, "action": "locate", "card": "Baker_A1"},
         {"at": 16.5, "action": "tap", "row": 2, "col": 1},
         {"at": 17.5, "action": "tap", "row": 2, "col": 3}]})",
                   false);
@@ -210,6 +212,11 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
     const auto spends = run.Events("spend", "bread");
     ASSERT_EQ(spends.size(), 2u);
     EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 450 - 50);
+    // The selected card floats above the hand where it stood, glowing; it does not jump away.
+    const auto located = run.Events("located");
+    ASSERT_EQ(located.size(), 2u);
+    EXPECT_NEAR(located[0]["x"].get<double>(), located[1]["x"].get<double>(), 2);
+    EXPECT_NEAR(located[0]["y"].get<double>(), located[1]["y"].get<double>(), 2);
 }
 
 // Restart from the pause panel: the scene fades into a new battle in its opening, with the counters
