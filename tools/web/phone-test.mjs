@@ -209,11 +209,12 @@ try {
   await battle.touchscreen.tap(...battlePoint('deck card Baker_A1'));
   await battle.waitForTimeout(800);
   await battle.touchscreen.tap(...battlePoint('start button'));
-  await battleWait('BattleScript: cell 2 5 at', 'the battle to report the hand card and the cell', 30000);
+  // The script's clock counts frame time, which a slow software-rendered page clamps: allow for it.
+  await battleWait('BattleScript: cell 2 5 at', 'the battle to report the hand card and the cell', 150000);
   await battle.touchscreen.tap(...battlePoint('hand card Baker_A1'));
   await battle.waitForTimeout(400);
   await battle.touchscreen.tap(...battlePoint('cell 2 5'));
-  await battleWait('BattleScript: placed ', 'the card to be placed', 10000);
+  await battleWait('BattleScript: placed ', 'the card to be placed', 30000);
   const placed = battleLogs.find(l => l.includes('BattleScript: placed '));
   if (!placed.includes('placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0'))
     throw new Error(`the tapped card went elsewhere or cost something else: ${placed}`);
