@@ -167,8 +167,11 @@ void GameManager::OnDestroying() {
         GlobalEvents::OnMapDrag.Remove(this, &GameManager::OnMapDrag);
         _listening = false;
     }
-    _cameraMoveTween.Kill();
-    _cameraMoveTween.Reset();
+    // The pan belongs to this battle's camera; a newer battle's manager keeps its own.
+    if (Instance() == this) {
+        _cameraMoveTween.Kill();
+        _cameraMoveTween.Reset();
+    }
     Engine::Instance<GameManager>::ClearIf(this);
 }
 

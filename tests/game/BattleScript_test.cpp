@@ -24,6 +24,7 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "app/TestApp.h"
+#include "camera/Camera.h"
 #include "log/Log.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
@@ -243,6 +244,7 @@ TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
     EXPECT_TRUE(Commons::Tools::PoolManager::Instance()->ActiveAllies().empty());
     for (int r = 0; r < UI::CellManager::Rows; ++r)
         for (int c = 0; c < UI::CellManager::Cols; ++c) EXPECT_FALSE(UI::CellManager::GetCell(r, c)->isActive);
+    EXPECT_NEAR(Engine::Scenes::MainCamera()->GetNode().Position().x, 4.2f, 1e-3f) << "the new opening panned";
     run.RunToEnd();
     EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 1);
     EXPECT_EQ(run.Events("scene").size(), 1u);
