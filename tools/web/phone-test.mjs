@@ -186,6 +186,9 @@ try {
   // A card played with a finger in the battle: a tap on a deck card, on the start button, on the
   // hand card and on a cell. The script only makes the game log where those are (drawable pixels
   // from the top-left); the game's own line says where the ally went and what the bread did.
+  // The other pages go first: three software-rendered pages at once leave the battle a few frames.
+  await smoke.close();
+  await page.close();
   const battle = await context.newPage();
   const battleLogs = [];
   battle.on('console', m => { battleLogs.push(m.text()); if (process.env.VERBOSE) console.log('[battle]', m.text()); });
@@ -205,7 +208,8 @@ try {
     const [, x, y] = line.match(/at ([\d.]+) ([\d.]+)/);
     return [Number(x) / DPR, Number(y) / DPR];
   };
-  await battleWait('BattleScript: start button at', 'the battle to report its start button', 60000);
+  await battle.bringToFront();
+  await battleWait('BattleScript: start button at', 'the battle to report its start button', 150000);
   await battle.touchscreen.tap(...battlePoint('deck card Baker_A1'));
   await battle.waitForTimeout(800);
   await battle.touchscreen.tap(...battlePoint('start button'));
