@@ -9,8 +9,8 @@
 //                  { "at": 3.5, "action": "start" },
 //                  { "at": 7.0, "action": "drag", "card": "Baker_A1", "row": 2, "col": 3 } ] }
 //
-// "at" is seconds of real time since the run began (a pause does not stop it); an action begins at
-// its time or when the one before it has finished, whichever is later.
+// "at" is seconds of real time since the run began, added up frame by frame (a pause does not stop
+// it); an action begins at its time or when the one before it has finished, whichever is later.
 #include <string>
 #include <vector>
 

@@ -153,7 +153,7 @@ void BattleScriptRunner::OnDestroying() {
 
 void BattleScriptRunner::Event(Json event) {
     Json e = Json::object();
-    e["t"] = Round3(Engine::Time::RealNow());
+    e["t"] = Round3(_clock);
     for (auto it = event.begin(); it != event.end(); ++it) e[it.key()] = it.value();
     _log["events"].push_back(std::move(e));
 }
@@ -273,7 +273,7 @@ void BattleScriptRunner::Finish(const std::string& result) {
     _finished = true;
     const auto* spawner = Scenes::EnemySpawnManager::Instance();
     _log["outcome"] = {{"result", result},
-                       {"t", Round3(Engine::Time::RealNow())},
+                       {"t", Round3(_clock)},
                        {"bread", UI::Counter::BreadCounterPopup::Count()},
                        {"exp", UI::Counter::ExpCounterPopup::Count()},
                        {"wave", spawner ? spawner->NextWave() - 1 : 0}};
@@ -285,7 +285,10 @@ void BattleScriptRunner::Finish(const std::string& result) {
 
 void BattleScriptRunner::Update() {
     if (!_isInstance || _finished) return;
-    const double now = Engine::Time::RealNow();
+    // The run's clock adds up the frames' real time (each clamped by the engine), so a page or a
+    // window that stalls for a while resumes its script where it stopped instead of skipping it.
+    _clock += Engine::Time::RealDt();
+    const double now = _clock;
     while (now + 1e-9 >= _nextSample && _nextSample <= script.duration + 1e-9) {
         Sample(_nextSample);
         _nextSample += 1;
@@ -315,7 +318,7 @@ void BattleScriptRunner::Update() {
 Engine::Routine BattleScriptRunner::Play() {
     for (const BattleScript::Action& action : script.actions) {
         const double at = action.at;
-        co_await Engine::Until([at] { return Engine::Time::RealNow() + 1e-9 >= at; });
+        co_await Engine::Until([this, at] { return _clock + 1e-9 >= at; });
         if (_finished) co_return;
         Event({{"type", "action"}, {"action", BattleScript::KindName(action.kind)}, {"index", action.index}});
         co_await Perform(action);
@@ -346,7 +349,7 @@ Engine::Routine BattleScriptRunner::Drag(Vec2 from, Vec2 to) {
 
 Engine::Routine BattleScriptRunner::FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out) {
     *out = {};
-    const double until = Engine::Time::RealNow() + kHandCardWait;
+    const double until = _clock + kHandCardWait;
     auto find = [&id]() -> Items::Cards::Card* {
         auto* hand = UI::Popups::CardHandPopup::Instance();
         if (!hand) return nullptr;
@@ -358,7 +361,7 @@ Engine::Routine BattleScriptRunner::FindHandCard(std::string id, Engine::Handle<
         }
         return nullptr;
     };
-    while (!find() && Engine::Time::RealNow() < until) co_await Engine::NextFrame();
+    while (!find() && _clock < until) co_await Engine::NextFrame();
     Items::Cards::Card* card = find();
     if (!card) co_return;
     // A card below or above the hand's visible part is scrolled into view with the wheel.

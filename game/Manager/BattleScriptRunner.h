@@ -44,6 +44,8 @@ public:
     // {"seed", "script", "duration", "samples": [...], "events": [...], "outcome": {...}}
     const nlohmann::json& Log() const { return _log; }
     bool IsFinished() const { return _finished; }
+    // Seconds of the run so far: the sum of the frames' real times.
+    double Clock() const { return _clock; }
     // Writes the log (once): with no outcome yet the run was cut short.
     void Finish(const std::string& result);
 
@@ -74,6 +76,7 @@ private:
     void WriteLog() const;
 
     nlohmann::json _log;
+    double _clock = 0;
     double _nextSample = 1;
     int _breadBefore = 0;  // the bread at the end of the last frame
     bool _finished = false;

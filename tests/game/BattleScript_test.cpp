@@ -62,7 +62,7 @@ struct ScriptRun {
     }
     // Steps until `t` seconds of the run's clock.
     void RunUntil(double t) {
-        while (Engine::Time::RealNow() + 1e-9 < t && !runner->IsFinished()) app.Step();
+        while (runner->Clock() + 1e-9 < t && !runner->IsFinished()) app.Step();
     }
     void RunToEnd() {
         while (!runner->IsFinished()) app.Step();
