@@ -7,7 +7,7 @@
 //     layout and draw collection (the headless renderer records the sorted frame);
 //   - heap allocations per frame, counted by the malloc hook (the goal is none).
 // BREADFRONT_TRACE_ALLOCS=1 prints the call stack of every allocation of one traced second
-// (after a 30 s battle) before the whole-frame run, to find what still allocates.
+// (from 20 s into the battle) before the whole-frame run, to find what still allocates.
 // Everyone is given a huge health so the board stays full and every frame is a steady one; pools
 // hold spare enemies so the waves never grow them. Sizes 0.5 and 2 give the linearity check:
 // half the board (36 allies, 150 enemies) and a doubled one (two allies per cell, 600 enemies).
@@ -93,19 +93,21 @@ struct Board {
                         ++allies;
             }
         const int enemyCount = int(300 * size);
-        // Spare enemies for the waves: taken and given back, so the pool holds them.
-        std::vector<Characters::Common::Enemy*> spare;
-        for (int k = 0; k < 40; ++k)
-            if (auto* e = Commons::Tools::SpawnFactory::SpawnEnemyInRow(k % 6, "Cheems_E1")) spare.push_back(e);
-        for (auto* e : spare) pools->Recycle(e);
         for (int k = 0; k < enemyCount; ++k) {
             const int row = k % UI::CellManager::Rows;
             const float x = 11.5f + 0.5f * float(k / UI::CellManager::Rows) / float(size);
             const float y = UI::CellManager::GetCell(row, 0)->pointPos.y;
             if (Commons::Tools::SpawnFactory::SpawnEnemyInPosition({x, y}, "Cheems_E1")) ++enemies;
         }
-        // Walk-in: the allies reach their cells, the first enemies their first allies.
-        app.Run(600);
+        // Spare enemies for the waves, made now and given back, so the pool holds them and no
+        // wave has to make a new one.
+        std::vector<Characters::Common::Enemy*> spare;
+        for (int k = 0; k < 40; ++k)
+            if (auto* e = Commons::Tools::SpawnFactory::SpawnEnemyInRow(k % 6, "Cheems_E1")) spare.push_back(e);
+        for (auto* e : spare) pools->Recycle(e);
+        // 20 s of battle: the allies stand on their cells, about half the enemies fight the first
+        // allies of their rows and the rest are still walking in.
+        app.Run(1200);
     }
 };
 
@@ -129,7 +131,9 @@ void BM_BattleLogic(benchmark::State& state) {
     }
     Report(state, board, Bench::HeapAllocations() - allocBefore, frames);
 }
-BENCHMARK(BM_BattleLogic)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Every run measures the same ten seconds of the battle (20 s to 30 s), so the figures compare.
+constexpr int kFrames = 600;
+BENCHMARK(BM_BattleLogic)->Arg(50)->Arg(100)->Arg(200)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The rest of the headless frame: skeletons, particles, late updates, layout, draw collection.
 void BM_BattleSkeletonsAndDraw(benchmark::State& state) {
@@ -143,13 +147,12 @@ void BM_BattleSkeletonsAndDraw(benchmark::State& state) {
     }
     Report(state, board, Bench::HeapAllocations() - allocBefore, frames);
 }
-BENCHMARK(BM_BattleSkeletonsAndDraw)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleSkeletonsAndDraw)->Arg(50)->Arg(100)->Arg(200)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The whole headless frame.
 void BM_BattleFrame(benchmark::State& state) {
     Board board(double(state.range(0)) / 100);
     if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); trace && *trace == '1') {
-        for (int i = 0; i < 1800; ++i) App::Frame(1.0 / 60);
         Bench::TraceAllocations(true);
         for (int i = 0; i < 60; ++i) App::Frame(1.0 / 60);
         Bench::TraceAllocations(false);
@@ -162,6 +165,6 @@ void BM_BattleFrame(benchmark::State& state) {
     }
     Report(state, board, Bench::HeapAllocations() - allocBefore, frames);
 }
-BENCHMARK(BM_BattleFrame)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)->Arg(50)->Arg(100)->Arg(200)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,8 +33,8 @@ constexpr const char* kHelp =
     "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
     "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
     "                     same battle\n"
-    "  --fixed-step       windowed too, every frame advances exactly 1/60 s and nothing waits\n"
-    "                     between frames, so a seeded windowed run matches the headless one\n"
+    "  --fixed-step       windowed frames advance 1/60 s of game time each, however long they take\n"
+    "                     (screenshots of moving things at an exact moment)\n"
     "  --script FILE      play the battle script FILE (JSON, see the README): its timed actions go\n"
     "                     through the pointer as a player's would, and the run ends with the script;\n"
     "                     a script that cannot be read or checked is refused before the battle\n"
@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--headless") {
             options.headless = true;
-        } else if (a == "--fixed-step") {
-            options.fixedStep = true;
         } else if (a == "--touch") {
             options.touchEmulation = true;
+        } else if (a == "--fixed-step") {
+            options.fixedStep = true;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v || !ParseCount(v, options.frames)) return Usage("--frames needs a whole number of frames >= 1");

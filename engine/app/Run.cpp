@@ -43,7 +43,7 @@ int Run(const RunOptions& o) {
             double dt = o.fixedDt;
             if (!o.headless) {
                 Backend::PumpEvents();
-                if (!o.fixedStep) dt = frame == 1 ? o.fixedDt : start - last;
+                dt = frame == 1 || o.fixedStep ? o.fixedDt : start - last;
                 last = start;
             }
             Frame(dt);
@@ -54,7 +54,7 @@ int Run(const RunOptions& o) {
             if (lastFrame || ExitRequested()) { done = true; return; }
 #ifndef __EMSCRIPTEN__
             // In a browser the animation-frame callback paces us; waiting there would stall the page.
-            if (!o.headless && !o.fixedStep) Backend::LimitFrame(start, Time::FpsCap());
+            if (!o.headless) Backend::LimitFrame(start, Time::FpsCap());
 #endif
         }
         int Finish() {

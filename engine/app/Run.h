@@ -11,8 +11,8 @@ struct RunOptions {
     std::string screenshot;      // after the last of `frames`, before presenting
     bool touchEmulation = false; // the left mouse button also acts as touch 0
     double fixedDt = 1.0 / 60;   // headless frame time
-    // Windowed too, every frame advances exactly fixedDt and the loop does not wait between frames:
-    // a seeded run then shows at frame N what the headless run has at frame N.
+    // Windowed too: every frame advances fixedDt of game time however long it really took, so a
+    // screenshot after N frames shows the same moment on a busy machine as on an idle one.
     bool fixedStep = false;
 };
 
