@@ -13,7 +13,8 @@
 #include "Manager/SceneManager.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameScene.h"
-#include "UI/Buttons/PauseMenu.h"
+#include "UI/Buttons/MenuItemButton.h"
+#include "UI/Popups/SettingPopup.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -76,12 +77,17 @@ Engine::Ui::Button* ButtonNamed(const std::string& name) {
         if (!scene) return nullptr;
         return name == "start" ? scene->combatStartButton.Get() : scene->combatBackButton.Get();
     }
-    auto* menu = FindInScene<UI::Buttons::PauseMenu>();
-    if (!menu) return nullptr;
-    if (name == "pause") return menu->pauseButton.Get();
-    if (name == "resume") return menu->resumeButton.Get();
-    if (name == "restart") return menu->restartButton.Get();
-    if (name == "home") return menu->homeButton.Get();
+    // The battle pauses behind its settings: the gear opens them, their close button resumes, and
+    // their restart and home buttons leave the battle.
+    auto* settings = FindInScene<UI::Popups::SettingPopup>();
+    if (!settings) return nullptr;
+    if (name == "pause") {
+        auto* gear = FindInScene<UI::Buttons::MenuItemButton>();
+        return gear && gear->popup.Get() == settings ? gear->GetNode().Find<Engine::Ui::Button>() : nullptr;
+    }
+    if (name == "resume") return settings->closeButton.Get();
+    if (name == "restart") return settings->restartButton.Get();
+    if (name == "home") return settings->homeButton.Get();
     return nullptr;
 }
 
@@ -389,10 +395,10 @@ Engine::Routine BattleScriptRunner::FindHandCard(std::string id, Engine::Handle<
 }
 
 Engine::Routine BattleScriptRunner::OpenPausePanel() {
-    auto* menu = FindInScene<UI::Buttons::PauseMenu>();
-    if (!menu || menu->IsPanelShown()) co_return;
+    auto* settings = FindInScene<UI::Popups::SettingPopup>();
+    if (!settings || settings->isShowing()) co_return;
     Vec2 p;
-    if (Engine::Ui::Button* pause = menu->pauseButton.Get(); pause && Centre(&pause->GetNode(), p)) co_await Click(p);
+    if (Engine::Ui::Button* pause = ButtonNamed("pause"); pause && Centre(&pause->GetNode(), p)) co_await Click(p);
 }
 
 Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) {

@@ -18,7 +18,6 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameScene.h"
 #include "Items/ItemsMoveAnimator.h"
-#include "UI/Buttons/PauseMenu.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/CoinCounterPopup.h"
@@ -158,36 +157,6 @@ Engine::Ui::Group* BuildTips(Node* canvas) {
     return group;
 }
 
-UI::Buttons::PauseMenu* BuildPauseMenu(Node* canvas) {
-    using UI::Buttons::PauseMenu;
-    auto* menu = canvas->CreateChild("PauseMenu")->Add<PauseMenu>();
-    menu->GetNode().Add<Engine::Ui::Rectangle>()->Stretch();
-    menu->pauseButton = MakeButton(&menu->GetNode(), "PauseButton", PauseMenu::PauseText, "ui_button_blue",
-                                   {-24, -18}, {190, 86}, {1, 1}, 40, false);
-
-    Node* panel = menu->GetNode().CreateChild("Panel");
-    panel->Add<Engine::Ui::Rectangle>()->Stretch();
-    auto* group = panel->Add<Engine::Ui::Group>();
-    auto* dim = panel->Add<Engine::Ui::Image>();
-    dim->SetColor({0.05f, 0.04f, 0.03f, 0.55f});
-    Engine::Ui::Rectangle* card = Box(panel, "Frame", {0, 0}, {560, 520}, {.5f, .5f});
-    auto* wood = card->GetNode().Add<Engine::Ui::Image>();
-    wood->SetSprite("ui_panel_wood");
-    wood->SetType(Engine::Ui::ImageType::Sliced);
-    wood->SetSliceBorder({60, 60, 60, 60});
-    Engine::Ui::Rectangle* title = Box(&card->GetNode(), "Title", {0, -30}, {480, 80}, {.5f, 1});
-    Caption(&title->GetNode(), PauseMenu::TitleText, 52, kPaper);
-    menu->resumeButton = MakeButton(&card->GetNode(), "ResumeButton", PauseMenu::ResumeText, "ui_button_gold",
-                                    {0, 70}, {380, 100}, {.5f, .5f}, 46, false);
-    menu->restartButton = MakeButton(&card->GetNode(), "RestartButton", PauseMenu::RestartText, "ui_button_blue",
-                                     {0, -50}, {380, 100}, {.5f, .5f}, 46, false);
-    menu->homeButton = MakeButton(&card->GetNode(), "HomeButton", PauseMenu::HomeText, "ui_button_blue",
-                                  {0, -170}, {380, 100}, {.5f, .5f}, 46, false);
-    menu->panel = group;
-    Core::ToolKits::Extensions::SetCanvasActive(group, false);
-    return menu;
-}
-
 }  // namespace
 
 void GameSceneBuilder::BuildScenery() {
@@ -313,7 +282,6 @@ void GameSceneBuilder::Build() {
         Step{0.1f, Action::Hide, popupOf(ui.deck)},
     };
 
-    BuildPauseMenu(canvas);
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);
