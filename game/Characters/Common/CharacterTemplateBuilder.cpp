@@ -1,6 +1,7 @@
 #include "Characters/Common/CharacterTemplateBuilder.h"
 
 #include "Characters/Common/CharacterHealthBar.h"
+#include "Characters/Common/CharacterInteraction.h"
 #include "Characters/Controller/CharShadowFitter.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Tools/SortingLayer.h"
@@ -66,6 +67,7 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
     button->SetLayer(Engine::Layers::Index("Clickable"));
     if (ally) button->SetTag("Ally");
     button->Add<Engine::Collider>(Engine::Collider::Box{parts.clickSize, parts.clickOffset});
+    button->Add<CharacterInteraction>();
     root.CreateChild("ChestFollower")->SetLocalPosition({0, parts.chestY, 0});
 
     // The health bar over the head: a frame and a fill scaled from its left end.

@@ -52,19 +52,28 @@ void Equipment::Initialize(std::shared_ptr<const Items::Equipments::EquipmentDat
     if (Engine::Ui::Rectangle* rect = _rect.Get()) {
         const Engine::Ui::Image* image = _iconImage.Get();
         const Engine::Sprite* sprite = image ? image->GetSprite() : nullptr;
-        rect->SetSize(sprite ? sprite->pixelSize : Engine::Vec2{DefaultSize, DefaultSize});
+        // The picture's authored size: sprites are rasterised at twice the 1080p reference, where
+        // a world unit is 100 interface units.
+        rect->SetSize(sprite ? sprite->WorldSize() * ReferencePixelsPerUnit : Engine::Vec2{DefaultSize, DefaultSize});
     }
 }
 
 void Equipment::SetSate(EquipmentState equipmentState, Engine::Node* parent) {
     Engine::Node& node = GetNode();
     if (parent) node.SetParent(parent, false);
-    if (Engine::Ui::Rectangle* rect = _rect.Get()) {
-        rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-        rect->SetAnchoredPosition({0, 0});
-    }
-    node.SetLocalPosition({0, 0, 0});
     node.SetLocalScale({1, 1, 1});
+    if (Engine::Ui::Rectangle* rect = _rect.Get()) {
+        // The rectangle owns the local x and y: centred in the new parent, placed at once so a
+        // piece moved twice in one frame does not keep its old parent's placement.
+        rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        rect->SetPivot({0.5f, 0.5f});
+        rect->SetAnchoredPosition({0, 0});
+        rect->Apply();
+        const Engine::Vec3 p = node.LocalPosition();
+        node.SetLocalPosition({p.x, p.y, 0});
+    } else {
+        node.SetLocalPosition({0, 0, 0});
+    }
     state = equipmentState;
 }
 

@@ -28,6 +28,7 @@ class Equipment : public Engine::Component {
 public:
     static constexpr const char* TemplatePath = "Prefabs/Items/Equipment";
     static constexpr float DefaultSize = 96;  // when the sprite is missing
+    static constexpr float ReferencePixelsPerUnit = 100;
     // The pooled template: a rectangle with the piece's image.
     static Equipment* Template();
 
