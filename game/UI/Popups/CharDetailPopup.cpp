@@ -37,9 +37,7 @@ using Core::ToolKits::Log;
 
 namespace {
 
-Ally* AsAlly(Characters::Common::Character* c) {
-    return c && c->characterType() == CharacterType::Ally ? static_cast<Ally*>(c) : nullptr;
-}
+Ally* AsAlly(Characters::Common::Character* c) { return dynamic_cast<Ally*>(c); }
 
 void SetText(const Engine::Ref<Engine::Ui::Text>& text, const std::string& value) {
     if (Engine::Ui::Text* t = text.Get()) t->SetText(value);
@@ -290,8 +288,9 @@ void CharDetailPopup::UpdateButtonState() {
             ActiveResetButton(false);
             break;
         case CharacterType::Ally: {
-            const Ally* ally = static_cast<Ally*>(c);
-            ActiveLevelUpButton(c->stats->Level() < Commons::Tools::Const::CharMaxLevel && !c->isDeath() &&
+            // A character of the ally side without the ally's price has nothing to buy.
+            const Ally* ally = AsAlly(c);
+            ActiveLevelUpButton(ally && c->stats->Level() < Commons::Tools::Const::CharMaxLevel && !c->isDeath() &&
                                 Counter::ExpCounterPopup::Count() >= ally->GetUpgradeCost());
             ActiveResetButton(true);
             break;
