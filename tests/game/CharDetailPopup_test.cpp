@@ -20,6 +20,9 @@
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "assets/Assets.h"
+#include "camera/Camera.h"
+#include "input/Input.h"
+#include "physics/Collider.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Group.h"
@@ -146,6 +149,29 @@ TEST_F(DetailField, LevelUpsCostTheUpgradePriceAndGrowByTheCurvesAndResetRefunds
         EXPECT_EQ(ExpCounterPopup::Count(), back) << spent;
         EXPECT_EQ(changes, std::vector<int>{back}) << spent;
     }
+}
+
+TEST_F(DetailField, AMouseClickOnAnAllysClickAreaOpensItsPopup) {
+    Engine::Camera* cam = Engine::Camera::CreateMain();
+    cam->GetNode().SetPosition({0, 0, -10});
+    cam->size = 5.4f;  // 100 px per world unit on the 1920 x 1080 test screen
+    Ally* a = Place(2, 3);
+    ASSERT_TRUE(RunUntil([&] { return a->GetNode().Position().x > -8; }) >= 0) << "walked into view";
+    const Engine::Rect box = a->buttonCollider->WorldBounds();
+    auto click = [&] {
+        const Engine::Vec2 p = a->buttonCollider->WorldBounds().Center();
+        Engine::Input::InjectMouseMove({960 + p.x * 100, 540 + p.y * 100});
+        Engine::Input::InjectMouseButton(0, true);
+        app.Step();
+        Engine::Input::InjectMouseButton(0, false);
+        app.Step();
+    };
+    ASSERT_GT(box.w, 0);
+    click();
+    EXPECT_EQ(CharDetailPopup::ShowingCharacter(), a);
+    app.RunFor(0.5);
+    click();
+    EXPECT_EQ(CharDetailPopup::ShowingCharacter(), nullptr) << "a second click closes it";
 }
 
 TEST_F(DetailField, AtTheLevelCapLevelUpIsOffWhateverTheExperience) {
