@@ -7,6 +7,7 @@
 #include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/CharacterHealthBar.h"
 #include "Characters/Common/CharacterInteraction.h"
 #include "Characters/Common/Equipment.h"
 #include "Characters/Controller/EquipmentManager.h"
@@ -23,6 +24,7 @@
 #include "camera/Camera.h"
 #include "input/Input.h"
 #include "physics/Collider.h"
+#include "render/Sprites.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/Group.h"
@@ -260,6 +262,13 @@ TEST_F(DetailField, WornPiecesFillThePlacesAndResetSendsThemAllBack) {
     }
     EXPECT_EQ(Text(popup->tipText), "投瓜手最多只能装备3件装备") << "the refused fourth piece is explained";
     EXPECT_GT(a->stats->AttackOrigin(), attack);
+    auto* bar = a->healthBar.Get();
+    ASSERT_NE(bar, nullptr);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(bar->equipRenderers[i]);
+        EXPECT_EQ(bar->equipRenderers[i]->GetSprite(), Engine::Sprites::Find(pieces[i]->data->sprite)) << i;
+        EXPECT_EQ(bar->equipRenderers[i]->GetNode().Parent()->LocalScale().x, 1) << "slot " << i << " shown";
+    }
 
     int back = 0;
     auto c = GlobalEvents::OnEquipRemovedFromCharacter.Add([&](Equipment*) { ++back; });
@@ -268,7 +277,29 @@ TEST_F(DetailField, WornPiecesFillThePlacesAndResetSendsThemAllBack) {
     EXPECT_EQ(back, 3);
     EXPECT_EQ(a->equipManager->EquipCount(), 0);
     EXPECT_FLOAT_EQ(a->stats->AttackOrigin(), attack);
-    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(popup->equipSlots[i]->IsEmpty()) << i;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(popup->equipSlots[i]->IsEmpty()) << i;
+        EXPECT_EQ(bar->equipRenderers[i]->GetSprite(), nullptr) << i;
+        EXPECT_EQ(bar->equipRenderers[i]->GetNode().Parent()->LocalScale().x, 0) << i;
+    }
+}
+
+TEST_F(DetailField, AFallenWearersPiecesComeOffWithoutTouchingItsFadingBar) {
+    Ally* a = Place(2, 3);
+    std::vector<Equipment*> pieces = SpawnFactory::SpawnAllEquip();
+    ASSERT_GE(pieces.size(), 2u);
+    ASSERT_TRUE(a->equipManager->AddEquip(*pieces[0]));
+    ASSERT_TRUE(a->equipManager->AddEquip(*pieces[1]));
+    auto* bar = a->healthBar.Get();
+    const Engine::Sprite* shown = bar->equipRenderers[1]->GetSprite();
+    ASSERT_NE(shown, nullptr);
+    a->KillSelf();
+    int back = 0;
+    auto c = GlobalEvents::OnEquipRemovedFromCharacter.Add([&](Equipment*) { ++back; });
+    a->equipManager->RemoveAllEquip();
+    GlobalEvents::OnEquipRemovedFromCharacter.Remove(c);
+    EXPECT_EQ(back, 2) << "every piece still comes back";
+    EXPECT_EQ(bar->equipRenderers[1]->GetSprite(), shown);
 }
 
 TEST(CharDetailPopupText, StatsAreWrittenShortAndRoundedToTwoDecimalsHalfToEven) {

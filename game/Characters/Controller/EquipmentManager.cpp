@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Characters/Common/Character.h"
+#include "Characters/Common/CharacterHealthBar.h"
 #include "Characters/Common/Equipment.h"
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Tools/GlobalEvents.h"
@@ -60,6 +61,7 @@ bool EquipmentManager::AddEquip(Equipment& equipment) {
     _character->stats->MergeModifiers(equipment.data->modifiers);
     for (const auto& effect : equipment.effectsClone)
         if (effect) effect->ApplyEffect(_character);
+    RefreshHealthBar();
     return true;
 }
 
@@ -78,6 +80,8 @@ void EquipmentManager::RemoveEquip(const std::string& equipId) {
     for (const auto& effect : equipment->effectsClone)
         if (effect) effect->RemoveEffect(_character);
     _character->stats->SplitModifiers(equipment->data->modifiers);
+    // A fallen character's bar is fading away with it and keeps what it showed.
+    if (!_character->isDeath()) RefreshHealthBar();
     FlyToInventory(*equipment);
 }
 
@@ -91,6 +95,10 @@ void EquipmentManager::RemoveAllEquip() {
         }
         RemoveEquip(last->data->equipId);
     }
+}
+
+void EquipmentManager::RefreshHealthBar() {
+    if (Common::CharacterHealthBar* bar = _character->healthBar.Get()) bar->UpdateEquip(EquipList());
 }
 
 void EquipmentManager::FlyToInventory(Equipment& equipment) {

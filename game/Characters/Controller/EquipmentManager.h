@@ -45,6 +45,7 @@ public:
     void RemoveAllEquip();
 
 private:
+    void RefreshHealthBar();
     void FlyToInventory(Common::Equipment& equipment);
 
     Common::Character* _character;
