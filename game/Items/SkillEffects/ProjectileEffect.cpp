@@ -373,8 +373,8 @@ void ProjectileEffect::ApplySingleTargetEffect(const PolicyData& record, AttackC
             info.IsSecondaryDamage = record.isSecondaryDamage;
             if (!record.isSecondaryDamage && !_triggeredAttackHitEvent && owner && owner->eventManager) {
                 _triggeredAttackHitEvent = true;
-                std::vector<Character*> targets{target};
-                owner->eventManager->NotifyOnAttackEnd(targets, amount);
+                _attackEndTargets.assign(1, target);
+                owner->eventManager->NotifyOnAttackEnd(_attackEndTargets, amount);
             }
             target->combat->ReceiveDamage(info);
             return;

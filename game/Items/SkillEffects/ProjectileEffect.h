@@ -156,7 +156,8 @@ private:
     int _attempts = 0;
     std::unique_ptr<std::array<Engine::Collider*, AreaBufferSize>> _areaHitResults;
     std::unique_ptr<std::array<Character*, AreaBufferSize>> _areaHandled;
-    std::vector<Character*> _singleTarget;  // the received-damage trigger's one-element list
+    std::vector<Character*> _singleTarget;      // the received-damage trigger's one-element list
+    std::vector<Character*> _attackEndTargets;  // the attack-end event's one-element list
     bool _triggeredAttackHitEvent = false;
     // Set while a trigger is being handled: damage that raises another event of an owner (a
     // counter hit back, the attack-end event of its own damage) cannot start this effect again
