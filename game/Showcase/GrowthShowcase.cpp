@@ -23,12 +23,16 @@
 #include "Manager/Scenes/BattleUiBuilder.h"
 #include "Manager/Scenes/BoardBuilder.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
+#include "Core/ToolKits/PositionConvert2D.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "assets/Templates.h"
 #include "camera/Camera.h"
+#include "input/Platform.h"
+#include "physics/Collider.h"
+#include "ui/Button.h"
 #include "Core/ToolKits/Log.h"
 #include "render/DrawGroup.h"
 #include "scenes/Scenes.h"
@@ -46,13 +50,57 @@ class GrowthShowcaseDirector : public Component {
     BF_COMPONENT(GrowthShowcaseDirector)
 public:
     void Start() override {
+        Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Add(this, &GrowthShowcaseDirector::OnPieceBack);
+        Commons::Tools::GlobalEvents::OnExpCountChanged.Add(this, &GrowthShowcaseDirector::OnExpChanged);
+        _listening = true;
         Manager::GameManager::IsStartGame = true;
         if (auto* exp = UI::Counter::ExpCounterPopup::Instance()) exp->PopupShow(0);
         if (auto* bread = UI::Counter::BreadCounterPopup::Instance()) bread->PopupShow(0);
         StartRoutine(Run());
     }
 
+    void OnDestroying() override {
+        if (!_listening) return;
+        Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Remove(this, &GrowthShowcaseDirector::OnPieceBack);
+        Commons::Tools::GlobalEvents::OnExpCountChanged.Remove(this, &GrowthShowcaseDirector::OnExpChanged);
+        _listening = false;
+    }
+
+    // Scripts read what happened from the log: who is shown, experience changes, pieces back.
+    void Update() override {
+        Characters::Common::Character* shown = UI::Popups::CharDetailPopup::ShowingCharacter();
+        if (shown == _lastShown.Get() && static_cast<bool>(shown) == _hadShown) return;
+        _lastShown = Handle<Characters::Common::Character>(shown);
+        _hadShown = shown != nullptr;
+        if (shown) Log::Info("GrowthShowcase: showing {} level {}", shown->charName, shown->stats->Level());
+        else Log::Info("GrowthShowcase: showing none");
+    }
+
 private:
+    bool _listening = false;
+    bool _hadShown = false;
+    Handle<Characters::Common::Character> _lastShown;
+
+    void OnPieceBack(Characters::Common::Equipment* piece) {
+        if (piece) Log::Info("GrowthShowcase: {} back", piece->equipId());
+    }
+    void OnExpChanged(int change) {
+        Log::Info("GrowthShowcase: experience {} ({:+})", UI::Counter::ExpCounterPopup::Count(), change);
+    }
+
+    // The screen point (pixels from the top-left, as scripts and the X server count).
+    static Vec2 TopLeftPixels(Vec2 bottomLeft) { return {bottomLeft.x, Platform::ScreenSize().y - bottomLeft.y}; }
+    static Vec2 CentreOf(const Node& node) {
+        const auto* r = node.Find<Ui::Rectangle>();
+        if (!r) return {};
+        Vec3 c[4];
+        r->WorldCorners(c);
+        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+    static void LogPoint(const char* what, Vec2 topLeft) {
+        Log::Info("GrowthShowcase: {} at {:.0f} {:.0f}", what, topLeft.x, topLeft.y);
+    }
+
     static Characters::Common::Ally* Place(int index, int row, int col) {
         const Manager::GameManager* game = Manager::GameManager::Instance();
         UI::Cell* cell = UI::CellManager::GetCell(row, col);
@@ -69,7 +117,7 @@ private:
     Routine Run() {
         co_await Seconds(0.2);
         Characters::Common::Ally* ally = Place(1, 2, 4);
-        Place(0, 4, 6);
+        Handle<Characters::Common::Ally> other(Place(0, 4, 6));
         if (!ally) {
             Log::Error("GrowthShowcase: no ally could be placed");
             co_return;
@@ -114,6 +162,12 @@ private:
         if (shown)
             Log::Info("GrowthShowcase: wearing {}, attack {}, health {}", shown->equipManager->EquipCount(),
                       shown->stats->AttackOrigin(), shown->stats->MaxHealth());
+        co_await Seconds(0.5);
+        if (popup->resetButton) LogPoint("reset button", TopLeftPixels(CentreOf(popup->resetButton->GetNode())));
+        if (popup->closeButton) LogPoint("close button", TopLeftPixels(CentreOf(popup->closeButton->GetNode())));
+        if (other && other->buttonCollider)
+            LogPoint("other ally", TopLeftPixels(Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(
+                                       other->buttonCollider->WorldBounds().Center())));
     }
 };
 

@@ -176,6 +176,30 @@ TEST_F(DetailField, AMouseClickOnAnAllysClickAreaOpensItsPopup) {
     EXPECT_EQ(CharDetailPopup::ShowingCharacter(), nullptr) << "a second click closes it";
 }
 
+TEST_F(DetailField, TheButtonsTakeRealClicks) {
+    Ally* a = Place(2, 3);
+    SetExp(20);
+    Tap(a);
+    app.RunFor(0.5);
+    auto clickOn = [&](Engine::Node& node) {
+        Engine::Vec3 c[4];
+        node.Find<Engine::Ui::Rectangle>()->WorldCorners(c);
+        Engine::Input::InjectMouseMove({(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f});
+        Engine::Input::InjectMouseButton(0, true);
+        app.Step();
+        Engine::Input::InjectMouseButton(0, false);
+        app.Step();
+    };
+    clickOn(popup->levelUpButton->GetNode());
+    EXPECT_EQ(a->stats->Level(), 2);
+    EXPECT_EQ(ExpCounterPopup::Count(), 0);
+    clickOn(popup->resetButton->GetNode());
+    EXPECT_EQ(a->stats->Level(), 1);
+    EXPECT_EQ(ExpCounterPopup::Count(), 14);
+    clickOn(popup->closeButton->GetNode());
+    EXPECT_EQ(CharDetailPopup::ShowingCharacter(), nullptr);
+}
+
 TEST_F(DetailField, AtTheLevelCapLevelUpIsOffWhateverTheExperience) {
     Ally* a = Place(2, 3);
     a->stats->SetLevel(Commons::Tools::Const::CharMaxLevel, false);
