@@ -274,6 +274,20 @@ TEST(EquipmentData, BrokenFieldsAreNamedAndLeftOutWhileTheRestLoads) {
     fs::remove_all(dir);
 }
 
+TEST_F(EquipBattle, WithoutAnyKindTheFactoryGivesAnEmptyListAndNoPiece) {
+    namespace fs = std::filesystem;
+    const std::string saved = Engine::Assets::Root();
+    const fs::path dir = fs::temp_directory_path() / "bf_equipment_empty";
+    fs::create_directories(dir / "SO/Equipments");
+    Engine::Assets::SetRoot(dir.string());
+    const auto all = SpawnFactory::SpawnAllEquip();
+    Equipment* random = SpawnFactory::SpawnEquipByRandom();
+    Engine::Assets::SetRoot(saved);
+    fs::remove_all(dir);
+    EXPECT_TRUE(all.empty());
+    EXPECT_EQ(random, nullptr);
+}
+
 TEST_F(EquipBattle, FactorySpawnsEveryKindOrOneAtRandom) {
     const auto kinds = SpawnFactory::Equipments();
     const auto all = SpawnFactory::SpawnAllEquip();
