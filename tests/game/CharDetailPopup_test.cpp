@@ -15,6 +15,7 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/SpawnFactory.h"
 #include "Items/Equipments/EquipmentData.h"
+#include "Items/ItemsMoveAnimator.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Components/EquipSlot.h"
@@ -306,6 +307,31 @@ TEST_F(DetailField, WornPiecesFillThePlacesAndResetSendsThemAllBack) {
         EXPECT_EQ(bar->equipRenderers[i]->GetSprite(), nullptr) << i;
         EXPECT_EQ(bar->equipRenderers[i]->GetNode().Parent()->LocalScale().x, 0) << i;
     }
+}
+
+TEST_F(DetailField, PiecesTakenOffFlyToTheInventoryButtonAndAreAnnouncedOnlyWhenTheyLand) {
+    Engine::Node* button = canvas->CreateChild("InventoryButton");
+    auto* buttonRect = button->Add<Engine::Ui::Rectangle>();
+    buttonRect->SetSize({80, 80});
+    buttonRect->SetAnchoredPosition({700, -400});
+    auto* animator = canvas->CreateChild("ItemsMoveAnimator")->Add<Items::ItemsMoveAnimator>();
+    animator->inventoryButton = buttonRect;
+    app.Step();
+    Ally* a = Place(2, 3);
+    std::vector<Equipment*> pieces = SpawnFactory::SpawnAllEquip();
+    for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(a->equipManager->AddEquip(*pieces[i]));
+    std::vector<Equipment*> landed;
+    auto c = GlobalEvents::OnEquipRemovedFromCharacter.Add([&](Equipment* e) { landed.push_back(e); });
+    a->equipManager->RemoveAllEquip();
+    EXPECT_EQ(a->equipManager->EquipCount(), 0) << "the stats and the list change at once";
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(pieces[i]->isInFlight) << i;
+    // The pop-up takes half the flight's time, then the half-second glide.
+    app.RunFor(0.6);
+    EXPECT_TRUE(landed.empty()) << "nothing lands before its flight is over";
+    app.RunFor(0.3);
+    GlobalEvents::OnEquipRemovedFromCharacter.Remove(c);
+    EXPECT_EQ(landed, (std::vector<Equipment*>{pieces[2], pieces[1], pieces[0]}));
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(pieces[i]->isInFlight) << i;
 }
 
 TEST_F(DetailField, AFallenWearersPiecesComeOffWithoutTouchingItsFadingBar) {

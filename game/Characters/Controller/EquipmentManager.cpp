@@ -10,6 +10,7 @@
 #include "Core/ToolKits/CanvasType.h"
 #include "Core/ToolKits/Log.h"
 #include "Core/ToolKits/PositionConvert2D.h"
+#include "Core/UI/DynamicUI.h"
 #include "Items/Equipments/EquipmentData.h"
 #include "Items/ItemsMoveAnimator.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
@@ -115,7 +116,10 @@ void EquipmentManager::FlyToInventory(Equipment& equipment) {
     // From where the player sees the piece: its place in a popup, else the wearer's head.
     Engine::Node& node = equipment.GetNode();
     Engine::Vec2 start{};
-    if (node.IsActive() && node.FindAbove<Engine::Ui::Canvas>()) {
+    // A place in a popup counts only while that popup is on screen; a hidden one may be parked
+    // off the screen.
+    const Core::UI::DynamicUI* popup = node.FindAbove<Core::UI::DynamicUI>();
+    if (node.IsActive() && node.FindAbove<Engine::Ui::Canvas>() && (!popup || popup->isShowing())) {
         start = node.Position().xy();
     } else {
         start = Core::ToolKits::PositionConvert2D::WorldPointToUIPoint(_character->HeadPosition().xy(),
