@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Manager/SceneManager.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
@@ -23,9 +24,10 @@ constexpr const char* kHelp =
     "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
     "                     (without --frames it runs until the game asks to exit)\n"
     "  --frames N         stop after N frames (windowed or headless)\n"
-    "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
-    "                     HomeScene is the title screen, GameScene the battle)\n"
+    "  --scene NAME       open this registered scene first (default: HomeScene, the title screen;\n"
+    "                     GameScene is the battle, Placeholder an empty sky)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
+    "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
     "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
     "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
             const char* v = value("--scene");
             if (!v || !*v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (a == "--shot-dir") {
+            const char* v = value("--shot-dir");
+            if (!v || !*v) return Usage("--shot-dir needs a folder");
+            options.shotDir = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             int32_t seed = 0;
@@ -106,9 +112,8 @@ int main(int argc, char** argv) {
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();
-    // The battle's tests and scripts name their scene; the start scene stays the empty sky until
-    // the title screen is complete.
-    if (options.scene.empty()) options.scene = "Placeholder";
+    // The game starts on its title screen; tests and scripts name the scene they need.
+    if (options.scene.empty()) options.scene = Manager::SceneManager::HomeSceneName;
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
     return Engine::App::Run(options);
 }

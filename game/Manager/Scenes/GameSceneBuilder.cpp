@@ -14,6 +14,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
 #include "Manager/Scenes/AutoBattleStart.h"
+#include "UI/Popups/SettingPopupBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "UI/CellManager.h"
@@ -153,6 +154,7 @@ void GameSceneBuilder::Build() {
 
     BuildScenery();
     BoardBuilder::Build(true);
+    UI::Popups::SettingPopupBuilder::Build(true);
 
     // The stand-in ally on its first cell, with the first ally definition for its stats.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
