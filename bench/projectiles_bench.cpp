@@ -164,9 +164,10 @@ struct Battle {
 };
 
 void Warm(TestApp& app, Battle& b) {
-    // Five seconds: every path has landed and relaunched from the pools many times over, and every
-    // list has grown to its working size.
-    for (int i = 0; i < 300; ++i) {
+    // Twelve seconds, longer than one walk of the targets there and back (8 s): every path has
+    // landed and relaunched from the pools many times over, the end effects have landed at every
+    // spot the walk reaches, and every pool and list has grown to its working size.
+    for (int i = 0; i < 720; ++i) {
         b.Walk();
         b.Refill();
         app.Step();
