@@ -24,6 +24,7 @@
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
+#include "UI/Popups/CharDetailPopup.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
@@ -254,6 +255,8 @@ void GameSceneBuilder::Build() {
     Items::ItemsMoveAnimator::Create(iconOf(ui.bread), iconOf(ui.exp));
     Node* canvas = &ui.uiCanvas->GetNode();
     game->tips = BuildTips(canvas);
+    // A tapped ally opens its detail popup: stats, level-ups and its equipment.
+    UI::Popups::CharDetailPopup::Build(*canvas);
 
     // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
