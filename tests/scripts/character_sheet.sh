@@ -19,8 +19,9 @@ failures=0
 bf_screenshot CharacterSheet 30 1280x720 "$out/a.png" "$out/log_a.txt"
 bf_screenshot CharacterSheet 75 1280x720 "$out/b.png" "$out/log_b.txt"
 bf_measure "$out/b.png" 200
-# Signature colours: the baker's shirt, the bard's jacket, the lobber's cap, Cheems' tan.
-for colour in "#EF8354 baker" "#7E57C2 bard" "#43A047 lobber" "#E0B97A cheems"; do
+# Signature colours of the first page (rows sort by file name: baker, bard, buff dog, Cheems): the
+# baker's shirt, the bard's jacket, the buff dog's dark tan, Cheems' tan.
+for colour in "#EF8354 baker" "#7E57C2 bard" "#C8914F buffdoge" "#E0B97A cheems"; do
   set -- $colour
   if ! "$probe" "$out/b.png" --any 0 0 "$w" "$h" "$1" 6 >/dev/null; then
     echo "$name: FAILED no $2 colour $1 anywhere on the sheet"
