@@ -3,6 +3,9 @@
 #include <set>
 #include <string>
 
+#include "Characters/Allies/Baker_A1.h"
+#include "Characters/Allies/Bard_A1.h"
+#include "Characters/Allies/Lobber_A1.h"
 #include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyData.h"
@@ -37,6 +40,9 @@ struct KnownTemplate {
 };
 const KnownTemplate kTemplates[] = {
     {Characters::Enemies::Cheems_E1::TemplatePath, &Characters::Enemies::Cheems_E1::BuildTemplate},
+    {Characters::Allies::Baker_A1::TemplatePath, &Characters::Allies::Baker_A1::BuildTemplate},
+    {Characters::Allies::Lobber_A1::TemplatePath, &Characters::Allies::Lobber_A1::BuildTemplate},
+    {Characters::Allies::Bard_A1::TemplatePath, &Characters::Allies::Bard_A1::BuildTemplate},
     {Characters::Allies::StandIn_A1::TemplatePath, &Characters::Allies::StandIn_A1::BuildTemplate},
 };
 
@@ -69,6 +75,11 @@ Character* TemplateOf(const Items::Cards::CardData& definition) {
 }
 
 }  // namespace
+
+bool SpawnFactory::HasTemplate(std::string_view path) {
+    RegisterTemplates();
+    return Engine::Templates::Contains(std::string(path));
+}
 
 const EnemyDataList* SpawnFactory::EnemyList() {
     if (const Manager::GameManager* game = Manager::GameManager::Instance(); game && game->enemyDataSO)

@@ -22,7 +22,7 @@ namespace {
 // Until an ally's own figure exists, its card places the stand-in figure with the card's stats.
 // The copies live for the run: a spawned ally keeps pointing at its definition.
 const Characters::Common::AllyData& PlacedDefinition(const Characters::Common::AllyData& data) {
-    if (Engine::Templates::Get(data.characterTemplate)) return data;
+    if (Commons::Tools::SpawnFactory::HasTemplate(data.characterTemplate)) return data;
     static std::map<std::string, Characters::Common::AllyData> standIns;
     auto it = standIns.find(data.charId);
     if (it == standIns.end())

@@ -152,10 +152,10 @@ void GameSceneBuilder::Build() {
     BuildScenery();
     BoardBuilder::Build(true);
 
-    // The stand-in ally on its first cell, with the first ally definition for its stats.
+    // The first ally of the deck on its first cell.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
     if (game->allyDataSO && game->allyDataSO->Count() > 0) {
-        preview->record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+        preview->record = game->allyDataSO->Item(0);
         preview->hasRecord = true;
     } else {
         Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
