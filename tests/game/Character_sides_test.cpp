@@ -216,10 +216,10 @@ TEST_F(Sides, DropsAreRolledOncePerNaturalDeathAndTheChancesCarryAcrossLives) {
     EXPECT_EQ(equips, 1);
 
     // Its next life, at level 3, with rolls that miss the equipment (0.99) and give the most
-    // experience: 14 + 20.
+    // experience: 14 + 20. Its spawn draws first whether it may transform (0.99: not marked).
     app.Run(200);
     ASSERT_TRUE(first->IsInPool());
-    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.99f, 0.99f});
+    Engine::Random::Install(Engine::Random::Scripted{0.99f, 0.5f, 0.99f, 0.99f});
     e = SpawnFactory::SpawnEnemyInRow(1, "Cheems_E1");
     ASSERT_EQ(e, first) << "reused from its pool";
     e->stats->SetLevel(3, false);

@@ -59,7 +59,8 @@ TEST_F(Field, RandomPicksTheDefinitionAndThenTheRowFromTheGenerator) {
     Enemy* warm[2] = {SpawnFactory::SpawnEnemyInRow(0, "Cheems_E1"), SpawnFactory::SpawnEnemyInRow(0, "Cheems_E1")};
     for (Enemy* e : warm) e->DestroyCharacter(0);
     // Three enemies in the list: a draw of 0.5 is the second, 0.99 the third; six rows: 0.9 is row 5.
-    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.9f, 0.99f, 0.0f});
+    // A Cheems draws once more at spawn (whether it may transform): 0.99, not marked.
+    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.9f, 0.99f, 0.99f, 0.0f, 0.99f});
     Enemy* a = SpawnFactory::SpawnEnemyInRandomRow("Random");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->charId, game->enemyDataSO->Item(1).charId);
