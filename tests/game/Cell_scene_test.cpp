@@ -11,9 +11,9 @@
 #include "log/Log.h"
 #include "scenes/Scenes.h"
 
-// The battle scene as the game opens it: the board measured, the camera in place and the stand-in
+// The battle scene as the game opens it: the board measured, the camera in place and the first ally
 // ally, taken from the pool, walking out of the house onto its cell.
-TEST(GameSceneBoard, OpensWithTheBoardMeasuredAndTheStandInAllyOnItsCell) {
+TEST(GameSceneBoard, OpensWithTheBoardMeasuredAndTheFirstAllyOnItsCell) {
     Engine::TestApp app;
     Engine::LogCapture log;
     // The test binary links the game library piecemeal, so the scene is registered here.

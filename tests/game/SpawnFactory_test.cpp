@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -103,7 +102,7 @@ TEST_F(Field, AnEnemyAtAPointKeepsItsXOnItsRowsLineAndRandomThereMeansTheSecond)
 }
 
 TEST_F(Field, AnAllyComesFromItsTemplateOntoTheCellAndABadTemplateSpawnsNothing) {
-    Characters::Common::AllyData record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+    Characters::Common::AllyData record = game->allyDataSO->Item(0);
     UI::Cell* cell = CellManager::GetCell(0, 7);
     Characters::Common::Ally* ally = SpawnFactory::SpawnAlly(record, *cell);
     ASSERT_NE(ally, nullptr);

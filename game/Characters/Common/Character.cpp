@@ -317,6 +317,8 @@ bool Character::Selectable() const { return !isDeath() && _selectable; }
 void Character::Selectable(bool value) {
     // A corpse stays untouchable: turning its colliders back on would let rays hit it again.
     if (value && isDeath()) return;
+    // An ally sent home stays out of reach until it is back in the house.
+    if (value && animator && animator->IsReturnToSpawnPoint()) return;
     _selectable = value;
     SetColliderEnable(value);
 }

@@ -5,8 +5,9 @@
 
 #include "Characters/Allies/Baker_A1.h"
 #include "Characters/Allies/Bard_A1.h"
+#include "Characters/Allies/Gambler_A1.h"
 #include "Characters/Allies/Lobber_A1.h"
-#include "Characters/Allies/StandIn_A1.h"
+#include "Characters/Allies/Raptor_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyData.h"
 #include "Characters/Common/Enemy.h"
@@ -47,7 +48,8 @@ const KnownTemplate kTemplates[] = {
     {Characters::Allies::Baker_A1::TemplatePath, &Characters::Allies::Baker_A1::BuildTemplate},
     {Characters::Allies::Lobber_A1::TemplatePath, &Characters::Allies::Lobber_A1::BuildTemplate},
     {Characters::Allies::Bard_A1::TemplatePath, &Characters::Allies::Bard_A1::BuildTemplate},
-    {Characters::Allies::StandIn_A1::TemplatePath, &Characters::Allies::StandIn_A1::BuildTemplate},
+    {Characters::Allies::Gambler_A1::TemplatePath, &Characters::Allies::Gambler_A1::BuildTemplate},
+    {Characters::Allies::Raptor_A1::TemplatePath, &Characters::Allies::Raptor_A1::BuildTemplate},
 };
 
 void RegisterTemplates() {

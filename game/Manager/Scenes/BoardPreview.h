@@ -1,5 +1,5 @@
 #pragma once
-// Until the hand of cards exists, the board places its stand-in ally itself: one on a starting
+// Until the hand of cards exists, the board places the deck's first ally itself: one on a starting
 // cell, and one more on every free cell the player taps. It goes the way a dropped card does:
 // the cell's marker lit, and an ally from the spawn factory onto the cell.
 #include "Characters/Common/AllyData.h"
@@ -14,7 +14,7 @@ namespace Manager::Scenes {
 class BoardPreview : public Engine::Component {
     BF_COMPONENT(BoardPreview)
 public:
-    // The definition the stand-in is spawned from (its template is the stand-in's).
+    // The definition the placed allies are spawned from.
     Characters::Common::AllyData record;
     bool hasRecord = false;
     int startRow = 2;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
