@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens the battle scene with GL under a virtual X server, takes a screenshot and checks that it
-# shows the board: sky above, lawn cells with their guides, the path in front and the stand-in
+# shows the board: sky above, lawn cells with their guides, the path in front and the baker
 # ally standing on its cell. Arguments: the breadfront executable, the build directory.
 # Exit 77 (skip) only without an X server.
 set -uo pipefail
@@ -35,7 +35,7 @@ expect_any "sky" -1 4.6 2 0.5 "#C7ECFD" 30
 expect_any "lawn green on a free cell (row 4, column 6)" 0.9 -2.5 0.5 0.4 "#8BC34A" 45
 expect_any "white guide outline on a free cell (row 4, column 6)" 0.2 -2.9 2.2 1.2 "#F4F8F0" 25
 expect_any "path in front of the lawn" -2 -5.0 3 0.5 "#A1887F" 25
-expect_any "stand-in ally on its cell (row 2, column 3)" -5.6 -0.1 1.2 1.6 "#F4B400" 30
-expect_any "warm marker under the stand-in ally" -5.9 -0.5 1.8 0.4 "#E8D34E" 45
+expect_any "the baker's orange shirt on its cell (row 2, column 3)" -5.6 -0.1 1.2 1.6 "#EF8354" 30
+expect_any "warm marker under the baker" -5.9 -0.5 1.8 0.4 "#E8D34E" 45
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "game_scene_board: ok"
