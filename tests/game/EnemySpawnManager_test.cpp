@@ -275,7 +275,11 @@ TEST_F(Waves, AnEnemyTheFactoryCannotMakeIsSkippedAndItsEntryGoesOn) {
     RunFor(21);
     EXPECT_TRUE(spawned.empty());
     EXPECT_TRUE(log.Contains("Swordsman_E1 is not found in enemyDataSO"));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2) << "due at 5 and 20 s";
+    // (The board's baker bakes meanwhile and warns about its bread, so only these are counted.)
+    const auto missing = std::count_if(log.Lines().begin(), log.Lines().end(), [](const auto& l) {
+        return l.first == Engine::LogLevel::Warning && l.second == "Swordsman_E1 is not found in enemyDataSO";
+    });
+    EXPECT_EQ(missing, 2) << "due at 5 and 20 s";
     ASSERT_EQ(spawner->Waves().size(), 1u);
     EXPECT_LT(spawner->Waves()[0].timer, 2) << "the entry went on with its next interval";
 }
