@@ -1,6 +1,5 @@
 #include "Commons/Tools/SpawnFactory.h"
 
-#include <set>
 #include <string>
 
 #include "Characters/Allies/Baker_A1.h"
@@ -68,11 +67,6 @@ Character* TemplateOf(const Items::Cards::CardData& definition) {
 }
 
 }  // namespace
-
-bool SpawnFactory::HasTemplate(std::string_view path) {
-    RegisterTemplates();
-    return Engine::Templates::Contains(std::string(path));
-}
 
 const EnemyDataList* SpawnFactory::EnemyList() {
     if (const Manager::GameManager* game = Manager::GameManager::Instance(); game && game->enemyDataSO)

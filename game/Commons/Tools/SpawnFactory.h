@@ -37,9 +37,6 @@ public:
     // second definition of the list.
     static Characters::Common::Enemy* SpawnEnemyInPosition(Engine::Vec2 position, const std::string& charId);
 
-    // True when the game ships a character template under this resource path.
-    static bool HasTemplate(std::string_view path);
-
     // The battle's enemy list (the shipped one outside a battle); none when it could not be read.
     static const Characters::Common::EnemyDataList* EnemyList();
     // The first definition with exactly this id, or none (logged as "<id> is not found in enemyDataSO").
