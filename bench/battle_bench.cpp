@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "AllocCounter.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -50,7 +49,7 @@ constexpr float kDurable = 1000000;  // health nobody gets through in a benchmar
 
 struct Board {
     TestApp app{{.dt = 1.0 / 60}};
-    Characters::Common::AllyData allyRecord;
+    std::vector<std::unique_ptr<Characters::Common::AllyData>> allyRecords;  // outlive their allies
     size_t allies = 0, enemies = 0;
 
     // size: 1 = the full board (72 allies, 300 enemies); 0.5 and 2 scale both.
@@ -70,9 +69,12 @@ struct Board {
         auto* game = Manager::GameManager::Instance();
         auto* pools = Commons::Tools::PoolManager::Instance();
 
-        // Allies that hit from afar, and enemies (all wearing Cheems) that last.
-        allyRecord = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(1));
-        allyRecord.commonStats.health = kDurable;
+        // The real roster, every kind in turn, with health that lasts. (The Gambler still dies when
+        // its beans run out and the BuffDoge's punch still kills, so the board thins a little.)
+        for (int i = 0; i < game->allyDataSO->Count(); ++i) {
+            allyRecords.push_back(std::make_unique<Characters::Common::AllyData>(game->allyDataSO->Item(i)));
+            allyRecords.back()->commonStats.health = kDurable;
+        }
         auto list = std::make_shared<Characters::Common::EnemyDataList>(*game->enemyDataSO);
         for (auto& e : list->list) e.commonStats.health = kDurable;
         game->enemyDataSO = list;
@@ -93,7 +95,8 @@ struct Board {
                 if (size < 1 && cellIndex % 2) continue;
                 UI::Cell* cell = UI::CellManager::GetCell(r, c);
                 for (int k = 0; k < perCell; ++k)
-                    if (cell && (k > 0 || !cell->allyOwner) && Commons::Tools::SpawnFactory::SpawnAlly(allyRecord, *cell))
+                    if (cell && (k > 0 || !cell->allyOwner) && !allyRecords.empty() &&
+                        Commons::Tools::SpawnFactory::SpawnAlly(*allyRecords[size_t(cellIndex + k) % allyRecords.size()], *cell))
                         ++allies;
             }
         const int enemyCount = int(300 * size);
@@ -101,7 +104,8 @@ struct Board {
             const int row = k % UI::CellManager::Rows;
             const float x = 11.5f + 0.5f * float(k / UI::CellManager::Rows) / float(size);
             const float y = UI::CellManager::GetCell(row, 0)->pointPos.y;
-            if (Commons::Tools::SpawnFactory::SpawnEnemyInPosition({x, y}, "Cheems_E1")) ++enemies;
+            const char* kinds[3] = {"Cheems_E1", "Swordsman_E1", "BuffDoge_E1"};
+            if (Commons::Tools::SpawnFactory::SpawnEnemyInPosition({x, y}, kinds[k % 3])) ++enemies;
         }
         // Spare enemies for the waves, made now and given back, so the pool holds them and no
         // wave has to make a new one.

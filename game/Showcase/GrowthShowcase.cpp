@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
@@ -106,12 +105,7 @@ private:
         UI::Cell* cell = UI::CellManager::GetCell(row, col);
         if (!game || !game->allyDataSO || game->allyDataSO->Count() <= index || !cell) return nullptr;
         const Characters::Common::AllyData& data = game->allyDataSO->Item(index);
-        if (Templates::Get(data.characterTemplate)) return Commons::Tools::SpawnFactory::SpawnAlly(data, *cell);
-        // Until the ally's own figure exists it walks on as the stand-in, with its own stats; the
-        // copy lives for the run because a spawned ally keeps pointing at its definition.
-        static std::map<std::string, Characters::Common::AllyData> standIns;
-        auto it = standIns.try_emplace(data.charId, Characters::Allies::StandIn_A1::RecordFrom(data)).first;
-        return Commons::Tools::SpawnFactory::SpawnAlly(it->second, *cell);
+        return Commons::Tools::SpawnFactory::SpawnAlly(data, *cell);
     }
 
     Routine Run() {

@@ -3,6 +3,8 @@
 // cannot say it, the scene itself).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -120,14 +122,22 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
     ASSERT_EQ(spends.size(), 1u);
     EXPECT_EQ(spends[0]["amount"], 50);
 
+    // 25 bread land from the automatic income and from the placed baker's oven: the automatic
+    // ones land a flight (about 1.5 s) after their 20 s mark; the baker's come every 9 s or so
+    // and never in that window in this run.
     std::vector<double> automatic;
     int produced = 0;
+    int baked = 0;
     for (const Json& c : run.Events("credit", "bread")) {
-        if (c["amount"] == 25) automatic.push_back(c["t"].get<double>());
+        const double t = c["t"].get<double>();
+        const double sinceMark = std::fmod(t - 4, 20.0);
+        if (c["amount"] == 25 && t > 20 && sinceMark >= 1.3 && sinceMark < 1.8) automatic.push_back(t);
+        else if (c["amount"] == 25) ++baked;
         else if (c["amount"] == 40) ++produced;
         else ADD_FAILURE() << "unexpected bread credit " << c.dump();
     }
     EXPECT_EQ(produced, 1);
+    EXPECT_GT(baked, 5) << "the baker bakes every 8 s or so";
     // The battle starts at 4 s: deliveries at 24, 44, ..., 124 s, each landing a moment later.
     ASSERT_EQ(automatic.size(), 6u);
     for (size_t i = 0; i < automatic.size(); ++i) {
@@ -135,15 +145,19 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
         EXPECT_GE(automatic[i], due) << i;
         EXPECT_LT(automatic[i], due + 3) << i;
     }
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40 + 25 * baked);
 
-    // Each second's sample is the start value plus every change logged up to then.
+    // Each second's sample is the start value plus every change logged up to then (a change
+    // logged at the sample's own time, in the same frame, may come before or after it).
     for (const Json& s : run.Log()["samples"]) {
-        int total = 50;
-        for (const Json& e : run.Log()["events"])
-            if (e.value("counter", "") == "bread" && e["t"].get<double>() <= s["t"].get<double>())
-                total += (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
-        EXPECT_EQ(s["bread"], total) << "at " << s["t"];
+        int before = 50, upTo = 50;
+        for (const Json& e : run.Log()["events"]) {
+            if (e.value("counter", "") != "bread") continue;
+            const int change = (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
+            if (e["t"].get<double>() < s["t"].get<double>()) before += change;
+            if (e["t"].get<double>() <= s["t"].get<double>()) upTo += change;
+        }
+        EXPECT_TRUE(s["bread"] == before || s["bread"] == upTo) << "at " << s["t"] << ": " << s["bread"];
     }
 }
 
@@ -212,7 +226,11 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
     EXPECT_GE(placed[1]["t"].get<double>(), 17.5);
     const auto spends = run.Events("spend", "bread");
     ASSERT_EQ(spends.size(), 2u);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 450 - 50);
+    // Every credit counts, the 450 above included: the bakers bake meanwhile.
+    int landed = 0;
+    for (const Json& c : run.Events("credit", "bread")) landed += c["amount"].get<int>();
+    EXPECT_GE(landed, 450);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 - 50 + landed);
     // The selected card floats above the hand where it stood, glowing; it does not jump away.
     const auto located = run.Events("located");
     ASSERT_EQ(located.size(), 2u);

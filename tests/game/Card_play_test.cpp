@@ -340,8 +340,10 @@ TEST(CardPlay, RemovalModeDarkensTheHandUntilItEnds) {
     b.Click(Battle::Centre(b.HandCard(0)->GetNode()));
     EXPECT_EQ(Card::GlowCard(), nullptr);
 
+    // The baker has baked meanwhile; the check below is about the price against a known count.
+    BreadCounterPopup::Instance()->AddBread(150 - BreadCounterPopup::Count());
     Commons::Tools::GlobalEvents::NotifyOnRemoveCharButtonChanged(false);
-    EXPECT_TRUE(b.HandCard(0)->IsEnable());   // 50 <= 150 (plus any bread that came)
+    EXPECT_TRUE(b.HandCard(0)->IsEnable());   // 50 <= 150
     EXPECT_TRUE(b.HandCard(1)->IsEnable());   // 100
     EXPECT_FALSE(b.HandCard(4)->IsEnable());  // the raptor's 175 is more than the bread
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/CharacterHealthBar.h"
@@ -62,7 +61,7 @@ struct DetailField : Field {
         exp = n->Add<ExpCounterPopup>();
         exp->defaultExpCount = 0;
         popup = CharDetailPopup::Build(*canvas);
-        lobber = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(1));
+        lobber = game->allyDataSO->Item(1);
         Manager::GameManager::IsStartGame = true;
         app.Step();
     }

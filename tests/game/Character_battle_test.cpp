@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -22,17 +21,17 @@ using Commons::Tools::SpawnFactory;
 
 namespace {
 
-// A stand-in ally with the first shipped ally's stats (300 health, 10 defence) on a cell, and
+// The first shipped ally (the baker)'s stats (300 health, 10 defence) on a cell, and
 // Cheems coming down its row.
 struct Fight : Field {
-    Characters::Common::AllyData standIn;
+    Characters::Common::AllyData baker;
     void SetUp() override {
         Field::SetUp();
-        standIn = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+        baker = game->allyDataSO->Item(0);
     }
     Ally* PlaceAlly(int row, int col) {
         UI::Cell* cell = UI::CellManager::GetCell(row, col);
-        Ally* a = cell ? SpawnFactory::SpawnAlly(standIn, *cell) : nullptr;
+        Ally* a = cell ? SpawnFactory::SpawnAlly(baker, *cell) : nullptr;
         if (a) cell->SetLightMarker();
         return a;
     }
@@ -50,7 +49,7 @@ struct Fight : Field {
 TEST_F(Fight, ACheemsWalksInStopsAtItsAttackRangeAndBitesOnItsEvent) {
     Ally* ally = PlaceAlly(2, 3);
     ASSERT_NE(ally, nullptr);
-    ASSERT_GE(RunUntil([&] { return ally->animator->isReached(); }), 0) << "the stand-in reaches its cell";
+    ASSERT_GE(RunUntil([&] { return ally->animator->isReached(); }), 0) << "the baker reaches its cell";
     const Engine::Vec2 cellPoint = UI::CellManager::GetCellPosition(2, 3);
     EXPECT_NEAR(ally->position2D().x, cellPoint.x, 1e-4f);
     EXPECT_NEAR(ally->position2D().y, cellPoint.y, 1e-4f);
@@ -77,7 +76,7 @@ TEST_F(Fight, ACheemsWalksInStopsAtItsAttackRangeAndBitesOnItsEvent) {
     EXPECT_NEAR(ally->stats->LostHealth(), 15 * 100.0f / 110.0f, 1e-3f);
     EXPECT_FLOAT_EQ(cheems->position2D().x, stoppedX) << "it stands while it bites";
 
-    // It keeps biting until the stand-in dies, once, then walks on.
+    // It keeps biting until the baker dies, once, then walks on.
     ASSERT_GE(RunUntil([&] { return ally->isDeath(); }, 60 * 60), 0);
     EXPECT_EQ(blows.size(), static_cast<size_t>(std::ceil(300 / (15 * 100.0f / 110.0f))));
     EXPECT_FALSE(UI::CellManager::GetCell(2, 3)->isActive) << "the dead ally's cell is free";

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -41,7 +40,7 @@ struct Footsteps : Field {
 }  // namespace
 
 TEST_F(Footsteps, OneFootstepLoopWhileWalkingAndTheDoorOnceOnTheWayOut) {
-    Characters::Common::AllyData record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+    Characters::Common::AllyData record = game->allyDataSO->Item(0);
     Characters::Common::Ally* ally = SpawnFactory::SpawnAlly(record, *UI::CellManager::GetCell(1, 3));
     app.Run(2);
     EXPECT_EQ(Playing("SFX_step_run_dirty"), 1);

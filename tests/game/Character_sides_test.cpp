@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -34,12 +33,12 @@ struct AllyStepAccess {
 namespace {
 
 struct Sides : Field {
-    Characters::Common::AllyData standIn;
+    Characters::Common::AllyData baker;
     void SetUp() override {
         Field::SetUp();
-        standIn = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+        baker = game->allyDataSO->Item(0);
     }
-    Ally* Place(int row, int col) { return SpawnFactory::SpawnAlly(standIn, *CellManager::GetCell(row, col)); }
+    Ally* Place(int row, int col) { return SpawnFactory::SpawnAlly(baker, *CellManager::GetCell(row, col)); }
     static std::vector<MovePointName> Names(const MovePath& path) {
         std::vector<MovePointName> names;
         for (const auto& p : path) names.push_back(p.pointName);
@@ -73,12 +72,12 @@ TEST_F(Sides, AnAllyStartsInTheHouseAndWalksThroughTheDoorOntoItsCell) {
     ASSERT_GE(RunUntil([&] { return ally->animator->isReached(); }), 0);
     EXPECT_NEAR(ally->position2D().x, cell.x, 1e-4f);
     EXPECT_NEAR(ally->position2D().y, cell.y, 1e-4f);
-    EXPECT_EQ(ally->animator->animState(), AnimState::Idle);
+    EXPECT_EQ(ally->animator->animState(), AnimState::Prepare);
 }
 
 TEST_F(Sides, InitialPositionsAndTheAllysRemainingPath) {
     Ally* ally = Place(2, 3);
-    ally->Initialize(&standIn, CellManager::GetCell(2, 3), {3, 1});
+    ally->Initialize(&baker, CellManager::GetCell(2, 3), {3, 1});
     EXPECT_FLOAT_EQ(ally->position2D().x, 3);
     EXPECT_FLOAT_EQ(ally->position2D().y, 1);
     MovePath path;
@@ -116,7 +115,7 @@ TEST_F(Sides, UpgradeCostIsLevelTimesAFifthOfThePrice) {
     const Case cases[] = {{50, 1, 10}, {50, 2, 20}, {50, 18, 180}, {4, 5, 0}, {125, 3, 75}, {27, 2, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
-        standIn.cardPrice = c.price;
+        baker.cardPrice = c.price;
         Ally* ally = Place(0, 0);
         ally->stats->SetLevel(c.level, false);
         EXPECT_EQ(ally->GetUpgradeCost(), c.cost);
@@ -124,7 +123,7 @@ TEST_F(Sides, UpgradeCostIsLevelTimesAFifthOfThePrice) {
     }
 }
 
-// A blocked stand-in steps up from the lane to the row's line and waits; released, it steps back
+// A blocked baker steps up from the lane to the row's line and waits; released, it steps back
 // down and walks on to its cell.
 TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
     Ally* ally = Place(3, 9);
@@ -136,7 +135,7 @@ TEST_F(Sides, ABlockedAllyStepsUpOntoTheLineAndDownAgainWhenReleased) {
     Enemy* enemy = SpawnFactory::SpawnEnemyInPosition({ally->position2D().x + 2.5f, cell.y}, "Cheems_E1");
     enemy->animator->MoveStop();
     enemy->animator->SetAnimState(AnimState::Idle);  // a Cheems has no Idle hook: it stands still
-    ASSERT_GE(RunUntil([&] { return ally->animator->animState() == AnimState::Idle; }, 60), 0);
+    ASSERT_GE(RunUntil([&] { return ally->animator->animState() == AnimState::Prepare; }, 60), 0);
     EXPECT_FALSE(ally->animator->MoveEnabled());
     ASSERT_GE(RunUntil([&] { return !ally->IsStepping(); }, 120), 0);
     EXPECT_NEAR(ally->position2D().y, cell.y, 1e-4f) << "up on the standing line";
@@ -165,9 +164,9 @@ TEST_F(Sides, AStepNeedsACellAndTheBoardAndAStillAllyJumps) {
     // A step reversed halfway ends on the lane itself, not 0.15 off it. (Right of its cell the
     // ally has arrived at once and stands: only the steps move it.)
     const Engine::Vec2 cell = CellManager::GetCellPosition(2, 4);
-    ally->Initialize(&standIn, CellManager::GetCell(2, 4), {cell.x + 1, cell.y - 0.15f});
+    ally->Initialize(&baker, CellManager::GetCell(2, 4), {cell.x + 1, cell.y - 0.15f});
     app.Run(3);
-    ASSERT_EQ(ally->animator->animState(), AnimState::Idle);
+    ASSERT_EQ(ally->animator->animState(), AnimState::Prepare);
     ASSERT_NEAR(ally->position2D().y, cell.y - 0.15f, 1e-4f);
     p->EnterCellCenter();
     EXPECT_TRUE(ally->IsStepping());
@@ -179,7 +178,7 @@ TEST_F(Sides, AStepNeedsACellAndTheBoardAndAStillAllyJumps) {
     EXPECT_NEAR(ally->position2D().y, CellManager::GetCellPosition(2, 4).y - 0.15f, 1e-4f);
 
     // On the board with a move speed of 0: at once onto the line, never an endless step.
-    ally->Initialize(&standIn, CellManager::GetCell(2, 4), {-3, -0.25f});
+    ally->Initialize(&baker, CellManager::GetCell(2, 4), {-3, -0.25f});
     auto stop = std::make_shared<Characters::Common::StatsModifier>();
     stop->statsName = Characters::Common::StatsType::MoveSpeed;
     stop->operation = Characters::Common::ModifierOperation::Override;
@@ -216,10 +215,10 @@ TEST_F(Sides, DropsAreRolledOncePerNaturalDeathAndTheChancesCarryAcrossLives) {
     EXPECT_EQ(equips, 1);
 
     // Its next life, at level 3, with rolls that miss the equipment (0.99) and give the most
-    // experience: 14 + 20.
+    // experience: 14 + 20. Its spawn draws first whether it may transform (0.99: not marked).
     app.Run(200);
     ASSERT_TRUE(first->IsInPool());
-    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.99f, 0.99f});
+    Engine::Random::Install(Engine::Random::Scripted{0.99f, 0.5f, 0.99f, 0.99f});
     e = SpawnFactory::SpawnEnemyInRow(1, "Cheems_E1");
     ASSERT_EQ(e, first) << "reused from its pool";
     e->stats->SetLevel(3, false);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CharacterFixture.h"
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -59,7 +58,8 @@ TEST_F(Field, RandomPicksTheDefinitionAndThenTheRowFromTheGenerator) {
     Enemy* warm[2] = {SpawnFactory::SpawnEnemyInRow(0, "Cheems_E1"), SpawnFactory::SpawnEnemyInRow(0, "Cheems_E1")};
     for (Enemy* e : warm) e->DestroyCharacter(0);
     // Three enemies in the list: a draw of 0.5 is the second, 0.99 the third; six rows: 0.9 is row 5.
-    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.9f, 0.99f, 0.0f});
+    // A Cheems draws once more at spawn (whether it may transform): 0.99, not marked.
+    Engine::Random::Install(Engine::Random::Scripted{0.5f, 0.9f, 0.99f, 0.99f, 0.0f, 0.99f});
     Enemy* a = SpawnFactory::SpawnEnemyInRandomRow("Random");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->charId, game->enemyDataSO->Item(1).charId);
@@ -102,7 +102,7 @@ TEST_F(Field, AnEnemyAtAPointKeepsItsXOnItsRowsLineAndRandomThereMeansTheSecond)
 }
 
 TEST_F(Field, AnAllyComesFromItsTemplateOntoTheCellAndABadTemplateSpawnsNothing) {
-    Characters::Common::AllyData record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
+    Characters::Common::AllyData record = game->allyDataSO->Item(0);
     UI::Cell* cell = CellManager::GetCell(0, 7);
     Characters::Common::Ally* ally = SpawnFactory::SpawnAlly(record, *cell);
     ASSERT_NE(ally, nullptr);

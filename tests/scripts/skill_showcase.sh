@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opens SkillShowcase with GL under a virtual X server twice and checks the pictures: a melon high
 # in the air between its thrower and the walking target (0.5 s into its flight), and later the
-# red card backs flying at the row of targets. The camera shows 8 world units of height and the
+# fan of playing-card faces flying at the row of targets. The camera shows 8 world units of height and the
 # scene's throws are seeded, so the positions repeat. Arguments: the breadfront executable, the
 # build directory. Exit 77 (skip) only without an X server.
 set -uo pipefail
@@ -33,6 +33,6 @@ game="$out/fixed-step"
 bf_screenshot SkillShowcase 62 1280x720 "$out/melon.png" "$out/melon.txt"
 check "$out/melon.png" "melon near the top of its arc" -2.0 1.7 2.0 1.2 "#33691E" 30
 bf_screenshot SkillShowcase 100 1280x720 "$out/cards.png" "$out/cards.txt"
-check "$out/cards.png" "red card backs in flight" -1.0 3.0 6.0 2.2 "#C62828" 30
+check "$out/cards.png" "playing-card faces (their dark pips) in flight" -4.5 4.0 4.5 1.8 "#2B2B33" 25
 [ $failures -eq 0 ] || exit 1
 echo "$name: ok"

@@ -1,5 +1,7 @@
 #include "Characters/Common/Character.h"
 
+#include "tween/Tween.h"
+
 #include <stdexcept>
 
 #include "Characters/Common/CharacterHealthBar.h"
@@ -128,7 +130,11 @@ void Character::Start() {
 void Character::Spawn() {
     _inPool = false;
     _selectable = true;
-    if (Engine::Node* skeleton = _skeletonNode.Get()) skeleton->SetLocalPosition({0, 0, 0});
+    if (Engine::Node* skeleton = _skeletonNode.Get()) {
+        // A flight of the last life (a launch, a carry) must not move the new one's figure.
+        Engine::Tweens::KillTarget(skeleton);
+        skeleton->SetLocalPosition({0, 0, 0});
+    }
     eventManager->RemoveAllEvents();
     combat->Spawn();
     animator->Spawn();
@@ -311,6 +317,8 @@ bool Character::Selectable() const { return !isDeath() && _selectable; }
 void Character::Selectable(bool value) {
     // A corpse stays untouchable: turning its colliders back on would let rays hit it again.
     if (value && isDeath()) return;
+    // An ally sent home stays out of reach until it is back in the house.
+    if (value && animator && animator->IsReturnToSpawnPoint()) return;
     _selectable = value;
     SetColliderEnable(value);
 }

@@ -6,20 +6,27 @@
 #include "Characters/Controller/EffectsController.h"
 #include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
+#include "Commons/Tools/SpawnFactory.h"
 #include "physics/Layers.h"
 
 namespace Characters::Enemies {
 
 using namespace Characters::Controller;
 
+void Cheems_E1::OnAwake() {
+    _transformProbability = Core::ToolKits::Probability(transformProbability, "");
+}
+
 void Cheems_E1::OnSpawn() {
     Enemy::OnSpawn();
     _isAttackEvent = false;
     eventManager->OnMoveComplete.Add(this, &Cheems_E1::OnMoveComplete);
+    eventManager->OnReceiveDamage.Add(this, &Cheems_E1::OnReceiveDamageAnim);
     // Handlers on this character's own skeleton die with it and are cleared on return, so they
     // hold the character itself.
     animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
     animator->SetAnimState(AnimState::Move);
+    _isTransformEnable = _transformProbability.IsTrigger();
 }
 
 void Cheems_E1::OnReturn() {
@@ -53,6 +60,29 @@ void Cheems_E1::TransitionToAction() {
 void Cheems_E1::OnAttackAnimComplete() {
     if (isDeath() || animator->animState() != AnimState::Action) return;
     if (!isEnemyInAttackRange()) animator->SetAnimState(AnimState::Move);
+}
+
+// Raised before the hit is subtracted: the health read here is the health the hit found.
+void Cheems_E1::OnReceiveDamageAnim(Common::Character*, float) {
+    if (!_isTransformEnable || isDeath()) return;
+    const float maxHealth = stats->MaxHealth();
+    if (maxHealth - stats->LostHealth() > maxHealth * transformThreshold) return;
+    _isTransformEnable = false;
+    animator->SetAnimState(AnimState::Shapeshift);
+}
+
+void Cheems_E1::TransitionToShapeshift() {
+    if (!animator->ConsumeStateChange()) return;
+    Common::Enemy* next = Commons::Tools::SpawnFactory::SpawnEnemyInPosition(position2D(), transformCharacterName);
+    if (!next) {
+        // Nothing to turn into (the factory named the missing id): it stays a Cheems and walks on.
+        animator->SetAnimState(AnimState::Move);
+        return;
+    }
+    next->stats->SetLevel(stats->Level(), false);
+    next->animator->SetAnimState(AnimState::Shapeshift);
+    // Gone without a natural death: no drop, no death effects.
+    DestroyCharacter(0);
 }
 
 void Cheems_E1::OnMoveComplete() {

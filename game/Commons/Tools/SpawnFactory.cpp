@@ -1,15 +1,20 @@
 #include "Commons/Tools/SpawnFactory.h"
 
-#include <set>
 #include <string>
 
-#include "Characters/Allies/StandIn_A1.h"
+#include "Characters/Allies/Baker_A1.h"
+#include "Characters/Allies/Bard_A1.h"
+#include "Characters/Allies/Gambler_A1.h"
+#include "Characters/Allies/Lobber_A1.h"
+#include "Characters/Allies/Raptor_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyData.h"
 #include "Characters/Common/Enemy.h"
 #include "Characters/Common/EnemyDataList.h"
 #include "Characters/Common/Equipment.h"
+#include "Characters/Enemies/BuffDoge_E1.h"
 #include "Characters/Enemies/Cheems_E1.h"
+#include "Characters/Enemies/Swordsman_E1.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
 #include "Items/Equipments/EquipmentData.h"
@@ -39,7 +44,13 @@ struct KnownTemplate {
 };
 const KnownTemplate kTemplates[] = {
     {Characters::Enemies::Cheems_E1::TemplatePath, &Characters::Enemies::Cheems_E1::BuildTemplate},
-    {Characters::Allies::StandIn_A1::TemplatePath, &Characters::Allies::StandIn_A1::BuildTemplate},
+    {Characters::Enemies::Swordsman_E1::TemplatePath, &Characters::Enemies::Swordsman_E1::BuildTemplate},
+    {Characters::Enemies::BuffDoge_E1::TemplatePath, &Characters::Enemies::BuffDoge_E1::BuildTemplate},
+    {Characters::Allies::Baker_A1::TemplatePath, &Characters::Allies::Baker_A1::BuildTemplate},
+    {Characters::Allies::Lobber_A1::TemplatePath, &Characters::Allies::Lobber_A1::BuildTemplate},
+    {Characters::Allies::Bard_A1::TemplatePath, &Characters::Allies::Bard_A1::BuildTemplate},
+    {Characters::Allies::Gambler_A1::TemplatePath, &Characters::Allies::Gambler_A1::BuildTemplate},
+    {Characters::Allies::Raptor_A1::TemplatePath, &Characters::Allies::Raptor_A1::BuildTemplate},
 };
 
 void RegisterTemplates() {
@@ -47,22 +58,9 @@ void RegisterTemplates() {
         if (!Engine::Templates::Contains(t.path)) Engine::Templates::Register(t.path, t.build);
 }
 
-// A definition whose kind has no figure of its own yet borrows another's template (the enemy list
-// says which); said once per kind so a wave of them does not fill the log.
-void NoteBorrowedTemplate(const Items::Cards::CardData& definition) {
-    const std::string_view path = definition.characterTemplate;
-    const size_t slash = path.rfind('/');
-    const std::string_view own = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (own == definition.charId) return;
-    static std::set<std::string, std::less<>> noted;
-    if (!noted.insert(definition.charId).second) return;
-    Log::Info("{}: 还没有自己的角色模板，暂用 '{}'", definition.charId, definition.characterTemplate);
-}
-
 // The character component of the record's template, or none (logged).
 Character* TemplateOf(const Items::Cards::CardData& definition) {
     RegisterTemplates();
-    NoteBorrowedTemplate(definition);
     Engine::Node* root = Engine::Templates::Get(definition.characterTemplate);
     Character* character = root ? root->Find<Character>() : nullptr;
     if (!character)

@@ -1,9 +1,5 @@
 #include "Items/Cards/CardPlacement.h"
 
-#include <map>
-#include <string>
-
-#include "Characters/Allies/StandIn_A1.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyData.h"
 #include "Commons/Tools/NoMaskCardFactory.h"
@@ -17,21 +13,6 @@
 
 namespace Items::Cards {
 
-namespace {
-
-// Until an ally's own figure exists, its card places the stand-in figure with the card's stats.
-// The copies live for the run: a spawned ally keeps pointing at its definition.
-const Characters::Common::AllyData& PlacedDefinition(const Characters::Common::AllyData& data) {
-    if (Engine::Templates::Get(data.characterTemplate)) return data;
-    static std::map<std::string, Characters::Common::AllyData> standIns;
-    auto it = standIns.find(data.charId);
-    if (it == standIns.end())
-        it = standIns.emplace(data.charId, Characters::Allies::StandIn_A1::RecordFrom(data)).first;
-    return it->second;
-}
-
-}  // namespace
-
 Characters::Common::Ally* CardPlacement::SpawnAlly(Card& card, UI::Cell& cell) {
     const auto* ally = dynamic_cast<const Characters::Common::AllyData*>(card.data());
     if (!ally) {
@@ -39,7 +20,7 @@ Characters::Common::Ally* CardPlacement::SpawnAlly(Card& card, UI::Cell& cell) {
         return nullptr;
     }
     card.TransitionToState(CardState::Cooling);
-    return Commons::Tools::SpawnFactory::SpawnAlly(PlacedDefinition(*ally), cell);
+    return Commons::Tools::SpawnFactory::SpawnAlly(*ally, cell);
 }
 
 void CardPlacement::InstallCellServices() {

@@ -5,6 +5,7 @@
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
+#include "Commons/Tools/ProjectileMoveAnimator.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
 #include "Core/ToolKits/Extensions.h"
@@ -241,6 +242,8 @@ void GameSceneBuilder::Build() {
     pools->projectiles = Node::CreateRoot("Projectiles");
     pools->equipments = Node::CreateRoot("Equipments");
     Node::CreateRoot("EffectsManager")->Add<Commons::Particles::EffectsManager>();
+    // The driver of every thrown melon and card.
+    Node::CreateRoot("ProjectileMoveAnimator")->Add<Commons::Tools::ProjectileMoveAnimator>();
 
     BuildScenery();
     BoardBuilder::Build(true);
