@@ -23,7 +23,9 @@ constexpr const char* kHelp =
     "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
     "                     HomeScene is the title screen, GameScene the battle)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
-    "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
+    "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
+    "  --fixed-step       windowed frames advance 1/60 s of game time each, however long they take\n"
+    "                     (screenshots of moving things at an exact moment)\n";
 
 // An empty sky until the game's scenes exist.
 void BuildPlaceholder() {
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
             options.headless = true;
         } else if (a == "--touch") {
             options.touchEmulation = true;
+        } else if (a == "--fixed-step") {
+            options.fixedStep = true;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v || !ParseCount(v, options.frames)) return Usage("--frames needs a whole number of frames >= 1");

@@ -43,7 +43,7 @@ int Run(const RunOptions& o) {
             double dt = o.fixedDt;
             if (!o.headless) {
                 Backend::PumpEvents();
-                dt = frame == 1 ? o.fixedDt : start - last;
+                dt = frame == 1 || o.fixedStep ? o.fixedDt : start - last;
                 last = start;
             }
             Frame(dt);

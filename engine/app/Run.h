@@ -11,6 +11,9 @@ struct RunOptions {
     std::string screenshot;      // after the last of `frames`, before presenting
     bool touchEmulation = false; // the left mouse button also acts as touch 0
     double fixedDt = 1.0 / 60;   // headless frame time
+    // Windowed too: every frame advances fixedDt of game time however long it really took, so a
+    // screenshot after N frames shows the same moment on a busy machine as on an idle one.
+    bool fixedStep = false;
 };
 
 // Runs startup hooks, opens the first scene and loops. Returns the process exit code: 0, or 1 when

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Characters/Common/Character.h"
+#include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Items/Cards/Card.h"
@@ -133,6 +134,13 @@ TEST(CardHandDeck, ClicksMoveCardsBetweenDeckAndHandInOrder) {
     EXPECT_EQ(list->ChildAt(0)->Find<Card>()->cardId(), "Baker_A1");
     EXPECT_EQ(list->ChildAt(1)->Find<Card>()->cardId(), "Raptor_A1");
     EXPECT_TRUE(b.deck->GetCard("Bard_A1")->IsEnable());
+
+    // Before the battle a card dragged to the right only scrolls the hand: no preview, no ally.
+    b.DragTo(Battle::Centre(b.HandCard(0)->GetNode()), Battle::CellPoint(2, 5), false);
+    EXPECT_EQ(Card::MarkerCard(), nullptr);
+    b.Release();
+    EXPECT_FALSE(UI::CellManager::GetCell(2, 5)->isActive);
+    EXPECT_EQ(b.hand->HandCount(), 2);
 }
 
 // With three cards chosen and five allies in the deck, the start adds the other two, one every
@@ -161,6 +169,31 @@ TEST(CardHandDeck, TheStartFillsTheHandFromTheDeck) {
     b.hand->FillEmptySlot();
     b.app.RunFor(1);
     EXPECT_EQ(b.hand->HandCount(), 5);
+}
+
+// A card joining the hand is judged against the bread at once, also a card taken back from the
+// pool (whose first-frame step ran in an earlier life): it used to stay Ready until the next bread
+// change, about 20 s into the battle, and could be played on credit. Before the battle such a
+// card can still be clicked back to the deck.
+TEST(CardHandDeck, ACardJoiningTheHandUnaffordableWaitsAtOnce) {
+    Battle b;
+    Card* raptor = b.deck->GetCard("Raptor_A1");
+    for (int life = 0; life < 2; ++life) {
+        SCOPED_TRACE(life);
+        BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
+        Card* copy = b.hand->AddCard(raptor);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->cardState, CardState::Waiting);
+        EXPECT_FALSE(copy->IsEnable());
+        b.app.RunFor(0.4);
+        EXPECT_EQ(copy->cardState, CardState::Waiting);
+        // Back to the deck (and to the pool) before the battle.
+        b.Click(Battle::Centre(copy->GetNode()));
+        b.app.RunFor(0.4);
+        EXPECT_EQ(b.hand->HandCount(), 0);
+        EXPECT_TRUE(raptor->IsEnable());
+        BreadCounterPopup::Instance()->AddBread(500);
+    }
 }
 
 // A ready card dragged right beyond 2 % of the screen width shows its slanted preview and the
@@ -215,6 +248,7 @@ TEST(CardPlay, DragBackOrOntoAnOccupiedCellPlacesNothing) {
     }
     EXPECT_EQ(Card::MarkerCard(), nullptr);
     EXPECT_FALSE(UI::CellManager::Instance()->GuidesShown());
+    EXPECT_FALSE(UI::CellManager::GetCell(1, 4)->shapeCard) << "a free cell keeps no picture of the preview";
     const int bread = BreadCounterPopup::Count();
     b.Release();
     EXPECT_EQ(BreadCounterPopup::Count(), bread);
@@ -288,4 +322,26 @@ TEST(CardPlay, TapToPlaceKeepsOrderAndATapOnAnOccupiedCellSpendsNothing) {
     EXPECT_EQ(b.HandIds(),
               (std::vector<std::string>{"Baker_A1", "Lobber_A1", "Bard_A1", "Gambler_A1", "Raptor_A1"}));
     EXPECT_FALSE(b.HandCard(2)->IsDark()) << "deselecting brightens the ready, affordable cards";
+}
+
+// The removal mode darkens the whole hand and keeps it dark, also for a card whose cooldown ends
+// meanwhile; its end brightens the ready, affordable cards and leaves the others dark.
+TEST(CardPlay, RemovalModeDarkensTheHandUntilItEnds) {
+    Battle b;
+    b.ChooseAndStart({"Baker_A1", "Lobber_A1"});
+    BreadCounterPopup::Instance()->AddBread(200 - BreadCounterPopup::Count());
+    b.DragTo(Battle::Centre(b.HandCard(0)->GetNode()), Battle::CellPoint(1, 2));  // the baker cools down 7.5 s
+    ASSERT_EQ(b.HandCard(0)->cardState, CardState::Cooling);
+    Commons::Tools::GlobalEvents::NotifyOnRemoveCharButtonChanged(true);
+    for (int i = 0; i < b.hand->HandCount(); ++i) EXPECT_TRUE(b.HandCard(i)->IsDark()) << i;
+    b.app.RunFor(8);
+    EXPECT_EQ(b.HandCard(0)->cardState, CardState::Ready);
+    EXPECT_TRUE(b.HandCard(0)->IsDark()) << "ready, but the removal mode is still on";
+    b.Click(Battle::Centre(b.HandCard(0)->GetNode()));
+    EXPECT_EQ(Card::GlowCard(), nullptr);
+
+    Commons::Tools::GlobalEvents::NotifyOnRemoveCharButtonChanged(false);
+    EXPECT_TRUE(b.HandCard(0)->IsEnable());   // 50 <= 150 (plus any bread that came)
+    EXPECT_TRUE(b.HandCard(1)->IsEnable());   // 100
+    EXPECT_FALSE(b.HandCard(4)->IsEnable());  // the raptor's 175 is more than the bread
 }

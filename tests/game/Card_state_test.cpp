@@ -3,9 +3,11 @@
 #include <stdexcept>
 
 #include "Characters/Common/AllyData.h"
+#include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/MyColor.h"
 #include "Items/Cards/Card.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpriteNumberGUI.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "app/TestApp.h"
 #include "time/Time.h"
@@ -62,7 +64,7 @@ struct Hand {
         t->cardMaskImage = mask->Add<Engine::Ui::Image>();
         Engine::Node* priceNode = n->CreateChild("Price");
         priceNode->Add<Engine::Ui::Rectangle>();
-        t->priceText = priceNode->Add<Engine::Ui::Text>();
+        t->priceText = priceNode->Add<UI::Components::SpriteNumberGUI>();
         t->priceText->SetColor({1, 0.9f, 0.5f, 1});
         Engine::Node* glow = n->CreateChild("Glow");
         glow->Add<Engine::Ui::Rectangle>();
@@ -201,4 +203,29 @@ TEST(CardState, RemovalModeKeepsTheHandDark) {
     Card::SetRemovalMode(false);
     card->SetDark(false);
     EXPECT_TRUE(card->IsEnable());
+}
+
+// Guide cards: a click reports the card's highlight; a highlighted card has no mask, any other one
+// is covered by the half-black mask. An owner outside the three places is refused.
+TEST(CardState, GuideCardsHighlightAndMask) {
+    Hand h(0);
+    Card* guide = h.Make(0, 0, CardOwner::CardGuidePopup);
+    h.app.Step();
+    std::vector<bool> clicks;
+    Engine::Connection c = Commons::Tools::GlobalEvents::OnClickGuideCard.Add(
+        h.canvas, [&](Card* card, bool highlight) { if (card == guide) clicks.push_back(highlight); });
+
+    guide->SetHighlight(true);
+    EXPECT_NEAR(guide->GetNode().LocalScale().x, Card::GlowScale, 1e-5f);
+    EXPECT_FALSE(guide->cardMaskImage->GetNode().ActiveFlag());
+    guide->OnClicked();
+    guide->SetHighlight(false);
+    EXPECT_NEAR(guide->GetNode().LocalScale().x, 1, 1e-5f);
+    EXPECT_TRUE(guide->cardMaskImage->GetNode().ActiveFlag());
+    EXPECT_EQ(guide->cardMaskImage->GetColor(), Card::MaskUnessentialColor);
+    EXPECT_EQ(clicks, std::vector<bool>{true});
+    Commons::Tools::GlobalEvents::OnClickGuideCard.Remove(c);
+
+    guide->cardOwner = static_cast<CardOwner>(5);
+    EXPECT_THROW(guide->OnClicked(), std::out_of_range);
 }

@@ -9,7 +9,10 @@
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/CoinCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
+#include "Showcase/CardShowcase.h"
+#include "UI/Popups/CardDeckPopup.h"
 #include "app/TestApp.h"
+#include "scenes/Scenes.h"
 #include "time/Time.h"
 #include "tween/Tween.h"
 #include "ui/Canvas.h"
@@ -161,4 +164,24 @@ TEST(ExpCounter, ZeroIsAnnouncedAndGainsBumpOnce) {
     EXPECT_EQ(text->GetText(), "1,234,570");
     EXPECT_EQ(changes, (std::vector<int>{0, 7, 0, 3}));
     GlobalEvents::OnExpCountChanged.Remove(c);
+}
+
+// A new battle scene starts from the configured totals, and its counter listens once: one drop
+// pays once, however many battles came before.
+TEST(BreadCounter, EveryBattleSceneStartsFreshAndPaysOnce) {
+    Engine::TestApp app;
+    Showcase::CardShowcase::Register();
+    for (int battle = 0; battle < 3; ++battle) {
+        SCOPED_TRACE(battle);
+        ASSERT_TRUE(Engine::Scenes::LoadNow(Showcase::CardShowcase::kSceneName));
+        app.RunFor(0.5);
+        EXPECT_EQ(BreadCounterPopup::Count(), Showcase::CardShowcase::StartingBread);
+        EXPECT_EQ(ExpCounterPopup::Count(), 1280);
+        BreadCounterPopup::Instance()->AddBread(-40);
+        auto* deck = UI::Popups::CardDeckPopup::Instance();
+        ASSERT_NE(deck, nullptr);
+        Items::Cards::Card* card = deck->GetCard("Baker_A1");
+        GlobalEvents::NotifyOnCardDropped(card);
+        EXPECT_EQ(BreadCounterPopup::Count(), Showcase::CardShowcase::StartingBread - 40 - card->cardPrice);
+    }
 }

@@ -6,6 +6,7 @@ set -uo pipefail
 name=fullscreen_toggle
 game="$1"
 build="$2"
+# shellcheck source=lib/screenshot.sh
 . "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -24,6 +25,9 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
 [ -n "$wid" ] || { echo "no window appeared"; exit 1; }
+# The window is mapped before the game has drawn its first frame; under a sanitizer on a busy
+# machine a key sent in that gap is lost, so wait for the game to say it is running.
+for _ in $(seq 1 300); do grep -q 'first frame' "$log" && break; sleep 0.2; done
 # A bare virtual X server has no window manager to resize a fullscreen window, so the check reads
 # the window system's answer as the game logs it after each key.
 wait_log() {  # expected count of "fullscreen on" and "fullscreen off" lines

@@ -7,6 +7,7 @@ set -uo pipefail
 name=game_scene_board
 game="$1"
 build="$2"
+# shellcheck source=lib/screenshot.sh
 . "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -6,6 +6,7 @@ set -uo pipefail
 name=gl_smoke
 game="$1"
 build="$2"
+# shellcheck source=lib/screenshot.sh
 . "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -8,6 +8,7 @@ check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 out=$("$bin" --headless --frames 30 2>&1); rc=$?
 check "headless 30 frames exits 0 (rc=$rc): $out" '[ $rc -eq 0 ]'
 
+# shellcheck disable=SC2034  # read by the check below through eval
 help=$("$bin" --help); rc=$?
 check "--help exits 0" '[ $rc -eq 0 ]'
 for opt in --help --headless --frames --scene --screenshot --touch; do

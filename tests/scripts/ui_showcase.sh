@@ -6,6 +6,7 @@ set -uo pipefail
 name=ui_showcase
 game="$1"
 build="$2"
+# shellcheck source=lib/screenshot.sh
 . "$(dirname "$0")/lib/screenshot.sh"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -5,6 +5,7 @@ set -u
 name=windowed_run
 game="$1"
 build="$2"
+# shellcheck source=lib/screenshot.sh
 . "$(dirname "$0")/lib/screenshot.sh"
 bf_need_x
 bf_ignore_driver_leaks

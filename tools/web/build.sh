@@ -7,8 +7,12 @@
 #   --out DIR         build into DIR instead of web-build (the page lands in DIR/site)
 #   --generated DIR   take the generated art and sounds from this desktop build tree (it must hold
 #                     art/ and sounds/) instead of building them in DIR/native
+# Progress goes to standard error, and so does the output of the tools it runs.
+# Exit status: 0 built, 1 failed, 2 bad options, 3 the package archive cannot be reached (no network).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=../lib/unreachable.sh
+. "$root/tools/lib/unreachable.sh"
 cache="${BREADFRONT_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/breadfront/web}"
 prefix="$cache/prefix"
 out="$root/web-build"
@@ -17,7 +21,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --out) out="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --generated) generated="$(cd "$2" && pwd)"; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) echo "web: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -25,71 +29,136 @@ if [ -n "$generated" ] && { [ ! -d "$generated/art" ] || [ ! -d "$generated/soun
   echo "web: $generated holds no generated art/ and sounds/ (build the desktop targets art and sounds there)" >&2
   exit 2
 fi
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+say() { echo "web: $*" >&2; }
 
-need=()
-for p in emscripten node-acorn dpkg-dev cmake ninja-build librsvg2-bin fonts-wqy-microhei chromium libfmt-dev nlohmann-json3-dev libstb-dev vorbis-tools; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-# Node.js may come from elsewhere than Debian (with npm inside): only the commands matter.
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "web: installing ${need[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# Installs what is missing (exit 3 from it: the archive cannot be reached).
+bash "$root/tools/setup.sh" --web || exit $?
 # emscripten finds acorn through Node's module path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-fetch_source() {  # $1 = Debian source package, $2 = directory glob it unpacks to
-  local dir
-  dir=$(ls -d "$cache"/src/$2 2>/dev/null | head -1 || true)
-  if [ -z "$dir" ]; then
-    if ! apt-get source --print-uris "$1" >/dev/null 2>&1 || [ -z "$(apt-get source --print-uris "$1" 2>/dev/null | grep "'")" ]; then
-      # Source lines for the same archive the machine already uses.
-      echo "web: enabling deb-src for the Debian archive"
-      $SUDO tee /etc/apt/sources.list.d/breadfront-src.sources >/dev/null <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-      $SUDO apt-get update -qq
-    fi
-    mkdir -p "$cache/src"
-    (cd "$cache/src" && apt-get source -qq "$1" >/dev/null 2>&1)
-    dir=$(ls -d "$cache"/src/$2 | head -1)
+# One build at a time per cache: two would delete each other's SDL2 and FreeType builds.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  say "waiting for another browser build using $cache"
+  flock 9
+fi
+
+# Debian's sources of SDL2 and FreeType, fetched through a private apt configuration in the cache:
+# deb-src lines for the same archives the machine installs from, whether or not the machine has any
+# deb-src line, without root and without touching the machine's apt sources.
+aptdir="$cache/apt"
+apt_src=(apt-get -o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/none"
+         -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache")
+# As root, apt downloads as its own user, who cannot enter a private cache under /root.
+if [ "$(id -u)" -eq 0 ]; then apt_src+=(-o "APT::Sandbox::User=root"); fi
+
+# The machine's own archives (Debian's or a mirror), from what apt already installs from.
+write_src_list() {
+  local id codename fmt='$(TARGET_OF)|$(ORIGIN)|$(REPO_URI)|$(RELEASE)|$(COMPONENT)|$(SOURCESENTRY)'
+  id=$(. /etc/os-release && echo "${ID:-debian}")
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  mkdir -p "$aptdir/none" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
+  # The origin is known only from a fetched Release file; without the machine's package lists, the
+  # entries of its main sources file are taken.
+  { apt-get indextargets --format "$fmt" 2>/dev/null; apt-get indextargets --no-release-info --format "$fmt" 2>/dev/null; } |
+    awk -F'|' -v id="$id" '$1 == "deb" && (tolower($2) == id || $6 ~ "^/etc/apt/sources.list(:|.d/" id ".sources:)") {
+      print "deb-src " $3 " " $4 " " $5 }' |
+    sort -u >"$aptdir/sources.list.new"
+  if [ ! -s "$aptdir/sources.list.new" ] && [ "$id" = debian ] && [ -n "$codename" ]; then
+    echo "deb-src http://deb.debian.org/debian $codename main" >"$aptdir/sources.list.new"
   fi
-  echo "$dir"
+  mv "$aptdir/sources.list.new" "$aptdir/sources.list"
 }
 
-if [ ! -f "$prefix/lib/libSDL2.a" ]; then
-  src=$(fetch_source libsdl2 'libsdl2-*/')
-  rm -rf "$cache/sdl-build" && mkdir -p "$cache/sdl-build"
-  (cd "$cache/sdl-build" && emcmake cmake "$src" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF \
-     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null && emmake make -j"$(nproc)" install >/dev/null)
-fi
-if [ ! -f "$prefix/lib/libfreetype.a" ]; then
-  src=$(fetch_source freetype 'freetype-*/')
-  rm -rf "$cache/ft-build" && mkdir -p "$cache/ft-build"
-  (cd "$cache/ft-build" && emcmake cmake "$src" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-     -DFT_DISABLE_BROTLI=ON >/dev/null && emmake make -j"$(nproc)" install >/dev/null)
-fi
+# Helpers of fetch_source; $log is its report of apt's output.
+refresh_src_lists() { write_src_list; "${apt_src[@]}" update >>"$log" 2>&1 || true; }
+has_source() { [ -n "$("${apt_src[@]}" source --print-uris "$1" 2>>"$log" | grep "'" || true)" ]; }
+download_source() { rm -rf "$tmp" && mkdir -p "$tmp" && (cd "$tmp" && "${apt_src[@]}" source "$1") >>"$log" 2>&1; }
+exit_if_unreachable() {
+  local unreachable
+  unreachable=$(bf_unreachable "$log")
+  if [ -n "$unreachable" ]; then
+    say "cannot reach the package archive ($unreachable) for the sources of $1: no network?"
+    exit 3
+  fi
+}
+
+fetch_source() {  # $1 = Debian source package; sets src to the unpacked directory
+  src="$cache/src/$1"
+  [ -d "$src" ] && return 0
+  log="$cache/src/$1.log" tmp="$cache/src/$1.tmp"
+  mkdir -p "$cache/src"
+  : >"$log"
+  if ! has_source "$1"; then
+    say "fetching the source package lists for $1 (once)"
+    refresh_src_lists
+  fi
+  if ! has_source "$1"; then
+    exit_if_unreachable "$1"
+    say "no source package $1 in $(tr '\n' ';' <"$aptdir/sources.list") (apt's report: $log)"
+    exit 1
+  fi
+  say "fetching and unpacking the source of $1"
+  if ! download_source "$1"; then
+    exit_if_unreachable "$1"
+    # Lists fetched long ago may name a version the archive has replaced since.
+    say "refreshing the source package lists and trying again"
+    refresh_src_lists
+    if ! download_source "$1"; then
+      exit_if_unreachable "$1"
+      say "apt-get source $1 failed (apt's report: $log):"
+      grep -E "^E:" "$log" | tail -5 >&2 || true
+      exit 1
+    fi
+  fi
+  # Only a complete unpack gets the final name, so an interrupted one is fetched again.
+  local dir
+  dir=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -1)
+  if [ -z "$dir" ]; then
+    say "apt-get source $1 unpacked nothing (apt's report: $log)"
+    exit 1
+  fi
+  mv "$dir" "$src"
+  rm -rf "$tmp"
+}
+
+# build_lib NAME LIBRARY CMAKE-ARGS...: builds and installs a Debian source package with emscripten
+# into the prefix. The stamp is written last, so an interrupted build or install is done again.
+build_lib() {
+  local name="$1" lib="$2" log="$cache/$1-build.log"
+  shift 2
+  [ -f "$prefix/.$name-installed" ] && return 0
+  fetch_source "$name"
+  say "building $name with emscripten (once; a few minutes)"
+  rm -rf "$cache/$name-build" && mkdir -p "$cache/$name-build"
+  if ! (cd "$cache/$name-build" && emcmake cmake "$src" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+        emmake make -j"$(nproc)" install) >"$log" 2>&1 || [ ! -f "$prefix/lib/$lib" ]; then
+    say "building $name with emscripten failed; the end of $log:"
+    tail -20 "$log" >&2
+    exit 1
+  fi
+  touch "$prefix/.$name-installed"
+}
+build_lib libsdl2 libSDL2.a -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF
+build_lib freetype libfreetype.a -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
 # Header-only libraries come from the desktop packages, copied so the browser build never sees the
-# rest of /usr/include.
+# rest of /usr/include. Copied under another name first, so an interrupted copy is not taken as done.
 mkdir -p "$prefix/include"
 for d in fmt nlohmann stb; do
-  [ -d "$prefix/include/$d" ] || cp -r "/usr/include/$d" "$prefix/include/$d"
+  if [ ! -d "$prefix/include/$d" ]; then
+    rm -rf "$prefix/include/$d.part"
+    cp -r "/usr/include/$d" "$prefix/include/$d.part"
+    mv "$prefix/include/$d.part" "$prefix/include/$d"
+  fi
 done
 
 # Art and sounds are generated by the desktop tools (they are native programs), then packaged.
 if [ -z "$generated" ]; then
   cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBREADFRONT_TESTS=OFF -DBREADFRONT_BENCH=OFF >/dev/null
-  cmake --build "$out/native" --target art sounds
+  cmake --build "$out/native" --target art sounds >&2
   generated="$out/native"
 fi
 
@@ -109,18 +178,19 @@ for wav in "$generated"/sounds/*.wav; do
   [ "$dst" -nt "$wav" ] || todo+=("$wav")
 done
 if [ ${#todo[@]} -gt 0 ]; then
-  echo "web: encoding ${#todo[@]} sounds as Ogg Vorbis"
+  say "encoding ${#todo[@]} sounds as Ogg Vorbis"
   printf '%s\0' "${todo[@]}" | xargs -0 -P "$(nproc)" -I{} sh -c \
-    'oggenc -Q -q 3 -o "$1/$(basename "$2" .wav).ogg.part" "$2" && mv "$1/$(basename "$2" .wav).ogg.part" "$1/$(basename "$2" .wav).ogg"' _ "$ogg" {}
+    'oggenc -Q -q 3 -o "$1/$(basename "$2" .wav).ogg.part" "$2" && mv "$1/$(basename "$2" .wav).ogg.part" "$1/$(basename "$2" .wav).ogg"' _ "$ogg" {} ||
+    { say "encoding the sounds as Ogg Vorbis failed (oggenc's message above)"; exit 1; }
 fi
 
 emcmake cmake -S "$root" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBREADFRONT_TESTS=OFF -DBREADFRONT_BENCH=OFF -DBREADFRONT_WEB_PREFIX="$prefix" \
   -DBREADFRONT_WEB_GENERATED="$generated" -DBREADFRONT_WEB_SOUNDS="$ogg" >/dev/null
-cmake --build "$out/wasm" --target breadfront
+cmake --build "$out/wasm" --target breadfront >&2
 
 mkdir -p "$out/site"
 cp "$out/wasm/breadfront.js" "$out/wasm/breadfront.wasm" "$out/wasm/breadfront.data" "$out/site/"
 cp "$root/tools/web/index.html" "$out/site/index.html"
-echo "web: built $out/site"
-ls -la "$out/site"
+say "built $out/site"
+ls -la "$out/site" >&2

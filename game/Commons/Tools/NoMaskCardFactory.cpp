@@ -5,7 +5,7 @@
 #include "Items/Cards/Card.h"
 #include "Manager/GameManager.h"
 #include "UI/Components/ShapeImage.h"
-#include "ui/Text.h"
+#include "UI/Components/SpriteNumberGUI.h"
 
 namespace Commons::Tools {
 
@@ -21,8 +21,8 @@ UI::Components::ShapeImage* NoMaskCardFactory::SpawnNoMaskCard(const Items::Card
         pools->Spawn(templ, PoolType::TopUICanvas, "Marker_" + card.GetNode().Name(), PoolKey);
     if (!marker) return nullptr;
     if (const UI::Components::ShapeImage* picture = card.cardImage.Get()) marker->SetSprite(picture->GetSprite());
-    if (Engine::Ui::Text* text = marker->GetNode().FindBelow<Engine::Ui::Text>(true))
-        if (const Engine::Ui::Text* price = card.priceText.Get()) text->SetText(price->GetText());
+    if (auto* text = marker->GetNode().FindBelow<UI::Components::SpriteNumberGUI>(true))
+        if (const UI::Components::SpriteNumberGUI* price = card.priceText.Get()) text->SetNumber(price->Number());
     return marker;
 }
 

@@ -20,6 +20,7 @@
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpriteNumberGUI.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "input/Platform.h"
 #include "physics/Physics.h"
@@ -101,7 +102,7 @@ void Card::Initialize(const CardData& cardData) {
         cardPrice = 0;
         cardCd = 0;
     }
-    if (Engine::Ui::Text* text = priceText.Get()) text->SetText(std::to_string(cardPrice));
+    if (UI::Components::SpriteNumberGUI* price = priceText.Get()) price->SetNumber(std::to_string(cardPrice));
 }
 
 // ---- states -------------------------------------------------------------------------------------
@@ -163,7 +164,11 @@ Engine::Routine Card::CooldownRoutine() {
 // ---- appearance ---------------------------------------------------------------------------------
 
 void Card::ApplyGrayMaterial() {
-    if (ShapeImage* image = cardImage.Get()) image->SetMaterial(_isGray ? GrayMaterial() : PlainMaterial());
+    const Engine::MaterialPtr& material = _isGray ? GrayMaterial() : PlainMaterial();
+    _images.clear();
+    GetNode().FindAllBelow(_images, true);
+    for (Engine::Ui::Image* image : _images)
+        if (image->GetMaterial() != material) image->SetMaterial(material);
 }
 
 void Card::SetGray(bool isGray) {
@@ -191,7 +196,7 @@ void Card::SetDark(bool isDark) {
 }
 
 void Card::UpdateTextColor() {
-    Engine::Ui::Text* text = priceText.Get();
+    UI::Components::SpriteNumberGUI* text = priceText.Get();
     if (!text) return;
     if (_isGray) text->SetColor(MyColor::GrayColor);
     else if (_isDark) {
@@ -250,7 +255,11 @@ void Card::RestoreCardAppearance(ShapeImage* card) {
 // ---- clicks -------------------------------------------------------------------------------------
 
 void Card::OnClicked() {
-    if (_isGray || _isDark || _isMask || _isDragging) return;
+    if (_isDragging) return;
+    // Before the battle a click on a hand card only sends it back to the deck, so a card the bread
+    // cannot pay for (grey from the moment it joined) can still be taken out of the hand.
+    const bool returnsToDeck = cardOwner == CardOwner::CardHandPopup && !Manager::GameManager::IsStartGame;
+    if ((_isGray || _isDark || _isMask) && !returnsToDeck) return;
     auto* sounds = Commons::Sounds::SoundManager::Instance();
     switch (cardOwner) {
         case CardOwner::CardHandPopup:
@@ -332,6 +341,9 @@ void Card::HandleHorizontalDrag(Engine::Vec2 mousePosition) {
 
     auto follow = [&] { marker->GetNode().SetPosition({uiPoint.x, uiPoint.y, marker->GetNode().Position().z}); };
     if (cell != _currentHitCell.Get()) {
+        // The free cell the preview lay on no longer holds it.
+        if (UI::Cell* previous = _currentHitCell.Get(); previous && !previous->isActive && previous->shapeCard.Get() == marker)
+            previous->shapeCard.Reset();
         _currentHitCell = cell;
         RestoreCardAppearance(marker);
         if (!cell) {
@@ -372,6 +384,8 @@ void Card::RemoveTemporaryCard() {
     ShapeImage* marker = _markerCard.Get();
     if (!marker) return;
     if (UI::CellManager* cells = UI::CellManager::Instance()) cells->ShowCellGuides(false);
+    if (UI::Cell* cell = _currentHitCell.Get(); cell && !cell->isActive && cell->shapeCard.Get() == marker)
+        cell->shapeCard.Reset();
     if (auto* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(marker);
     _markerCard.Reset();
     _currentHitCell.Reset();
@@ -385,13 +399,14 @@ void Card::OnCreate() {
         button->SetTransition(Engine::Ui::Transition::None);
         button->OnClick.Add(this, &Card::OnClicked);
     }
-    if (Engine::Ui::Text* text = priceText.Get()) _countTextOriginalColor = text->GetColor();
+    if (UI::Components::SpriteNumberGUI* text = priceText.Get()) _countTextOriginalColor = text->GetColor();
     ApplyGrayMaterial();
     if (Engine::Ui::Image* mask = cardMaskImage.Get())
         if (mask->Type() != Engine::Ui::ImageType::Radial360) mask->SetType(Engine::Ui::ImageType::Radial360);
 }
 
 void Card::Start() {
+    ApplyGrayMaterial();  // the price glyphs exist by now
     GlobalEvents::OnBreadCountChanged.Add(this, &Card::OnBreadCountChanged);
     _listening = true;
     if (cardOwner == CardOwner::CardHandPopup) TransitionToStateByBreadCount();
@@ -404,7 +419,7 @@ void Card::OnDestroying() {
     if (_glowCard.Get() == this) _glowCard.Reset();
 }
 
-void Card::Return() {
+void Card::ResetLook() {
     StopRoutine(_cooldown);
     if (_selectedCard.Get() == this) _selectedCard.Reset();
     if (_glowCard.Get() == this) _glowCard.Reset();

@@ -8,6 +8,7 @@
 // and darkened while it cannot be used. A ready card is played by a click (it glows, and the next
 // tap on a free cell places it) or by dragging it to the right out of the hand onto a free cell.
 #include <string>
+#include <vector>
 
 #include "Commons/Tools/IPoolable.h"
 #include "Items/Cards/CardOwner.h"
@@ -27,6 +28,7 @@ namespace UI {
 class Cell;
 namespace Components {
 class ShapeImage;
+class SpriteNumberGUI;
 }
 }  // namespace UI
 
@@ -43,7 +45,8 @@ public:
 
     // ---- parts of the template ----
     Engine::Ref<ShapeImage> cardImage;         // the picture; its material switches the grey look
-    Engine::Ref<Engine::Ui::Text> priceText;
+    // The price in bread, drawn with the atlas's digit glyphs so the whole card is one batch.
+    Engine::Ref<UI::Components::SpriteNumberGUI> priceText;
     Engine::Ref<Engine::Ui::Image> cardGlow;       // shown while selected
     Engine::Ref<Engine::Ui::Image> cardMaskImage;  // cooldown sweep and highlight mask (radial 360)
     Engine::Ref<Engine::Ui::Text> nameText;        // the name, shown while a character has no portrait
@@ -121,7 +124,9 @@ public:
     void OnDestroying() override;
     void Spawn() override {}
     // A card given back to its pool forgets its state, so its next life starts as a fresh card.
-    void Return() override;
+    void Return() override { ResetLook(); }
+    // Ready, not grey, dark, masked, selected nor highlighted, at scale 1; no cooldown running.
+    void ResetLook();
 
     // Shared materials of the picture, so every card draws in one batch: plain and grey differ
     // only in "_GrayBlend".
@@ -133,6 +138,8 @@ private:
     Engine::Routine CooldownRoutine();
     void HandleHorizontalDrag(Engine::Vec2 mousePosition);
     void RemoveTemporaryCard();
+    // Every picture of the card (frame, portrait, plate, glyphs) draws with the plain or the grey
+    // material, so consecutive cards of one look share a draw call.
     void ApplyGrayMaterial();
     bool CanAfford() const;
 
@@ -156,6 +163,7 @@ private:
     Engine::Color _countTextOriginalColor{1, 1, 1, 1};
     Engine::RoutineHandle _cooldown;
     bool _listening = false;
+    std::vector<Engine::Ui::Image*> _images;  // reused by ApplyGrayMaterial
 };
 
 }  // namespace Items::Cards

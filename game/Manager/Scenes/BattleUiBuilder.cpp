@@ -13,6 +13,7 @@
 #include "Manager/GameManager.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpriteNumberGUI.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/CoinCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
@@ -116,20 +117,18 @@ void BuildCard(Node& root) {
     maskRect->GetNode().Activate(false);
     card->cardMaskImage = mask;
 
-    Rectangle* nameRect = Box(&root, "Name", {0, -inset - w + 24}, {w, 36}, {.5f, 1});
-    Text* name = Label(&nameRect->GetNode(), "Text", "", 24, Color::White());
-    name->SetOutline(kInk, 2.5f);
-    name->GetNode().Activate(false);
-    card->nameText = name;
-
     Image* plate = Sliced(&root, "PricePlate", "card_price_plate", kPlateBorder, {0, 6}, {104, 34}, {.5f, 0});
     plate->SetPointerTarget(false);
     Rectangle* icon = Box(&plate->GetNode(), "BreadIcon", {4, 0}, {34, 34}, {0, .5f});
     Image* iconImage = icon->GetNode().Add<Image>();
     iconImage->SetSprite("icon_bread");
     iconImage->SetPointerTarget(false);
-    Rectangle* price = Box(&plate->GetNode(), "Price", {-10, 0}, {62, 34}, {1, .5f});
-    card->priceText = Label(&price->GetNode(), "Text", "0", 26, kPaper, TextAlignH::Right);
+    Rectangle* price = Box(&plate->GetNode(), "Price", {-12, 0}, {62, 34}, {1, .5f});
+    auto* digits = price->GetNode().Add<UI::Components::SpriteNumberGUI>();
+    digits->alignment = UI::Components::HorizontalAlignment::Right;
+    digits->size = 0.8f;
+    digits->SetColor(kPaper);
+    card->priceText = digits;
 
     Rectangle* glowRect = Box(&root, "Glow", {0, 0}, {BattleUiBuilder::CardWidth + 20, BattleUiBuilder::CardHeight + 24});
     Image* glow = glowRect->GetNode().Add<Image>();
@@ -137,6 +136,13 @@ void BuildCard(Node& root) {
     glow->SetPointerTarget(false);
     glowRect->GetNode().Activate(false);
     card->cardGlow = glow;
+
+    // Last, so the atlas pictures of the card draw in one go before it.
+    Rectangle* nameRect = Box(&root, "Name", {0, -inset - w + 24}, {w, 36}, {.5f, 1});
+    Text* name = Label(&nameRect->GetNode(), "Text", "", 24, Color::White());
+    name->SetOutline(kInk, 2.5f);
+    name->GetNode().Activate(false);
+    card->nameText = name;
 }
 
 // The plain picture of a card with its price: the drag preview and the card lying on a cell.
@@ -147,21 +153,20 @@ void BuildNoMaskCard(Node& root) {
     auto* image = root.Add<UI::Components::ShapeImage>();
     image->SetSprite(Items::Cards::Card::BlankPortrait);
     image->SetPointerTarget(false);
-    Rectangle* price = Box(&root, "Price", {0, 4}, {w, 40}, {.5f, 0});
-    Text* text = Label(&price->GetNode(), "Text", "0", 34, Color::White());
-    text->SetOutline(kInk, 3);
+    Rectangle* price = Box(&root, "Price", {0, 22}, {w, 40}, {.5f, 0});
+    price->SetPivot({.5f, .5f});
+    auto* digits = price->GetNode().Add<UI::Components::SpriteNumberGUI>();
+    digits->size = 1.1f;
 }
 
 void BuildPlaceholder(Node& root) {
     root.Add<Rectangle>()->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
 }
 
+// A bare place in the deck's grid: the paper shows through, and the cards of the deck draw one
+// after another without a slot picture between them.
 void BuildSlot(Node& root) {
     root.Add<Rectangle>()->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
-    Image* back = Sliced(&root, "Back", "ui_chip", kChipBorder, {0, 0},
-                         {BattleUiBuilder::CardWidth + 8, BattleUiBuilder::CardHeight + 8});
-    back->SetColor({0.80f, 0.70f, 0.52f, 1});
-    back->SetPointerTarget(false);
 }
 
 template <class T>

@@ -48,6 +48,8 @@ Items::Cards::Card* CardHandPopup::AddCard(Card* card) {
     Card* copy = pools->Spawn(card, PoolType::TopUICanvas, "Card_" + data.charName, HandCardKeyPrefix + data.charId);
     if (!copy) return nullptr;
     copy->GetNode().SetPosition(from);
+    // A copy of the deck card starts as a fresh card, whatever the deck card looked like.
+    copy->ResetLook();
     copy->Initialize(data);
     copy->cardOwner = CardOwner::CardHandPopup;
     // A card joining the hand is judged against the bread at once, not at the next bread change:
@@ -119,6 +121,9 @@ Engine::Ui::Rectangle* CardHandPopup::Placeholder(Card* card, float scale) {
     if (!pools || !list || !card) return nullptr;
     Engine::Ui::Rectangle* p = pools->Spawn(cardPlaceholder.Get(), PoolType::TopUICanvas, PlaceholderKey, PlaceholderKey);
     if (!p) return nullptr;
+    // A card still flying in from the deck stops here: its landing would put it into the list
+    // next to the placeholder that now holds its place.
+    Engine::Tweens::KillTarget(&card->GetNode());
     Engine::Node& node = p->GetNode();
     const Engine::Vec3 at = card->GetNode().Position();
     node.SetPosition(at);

@@ -1,5 +1,6 @@
 # Shared by the script tests that run the game in a real window under a virtual X server.
 # Source it after setting `name` (used in every message), `game` and `build`.
+# shellcheck shell=bash disable=SC2154  # name, game and build come from the sourcing script
 
 # Skips (exit 77), saying why, only when no X server can start here.
 bf_need_x() {
