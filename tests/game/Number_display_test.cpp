@@ -14,7 +14,7 @@
 #include "ui/Pointer.h"
 #include "ui/Rectangle.h"
 
-using Commons::CustomComponent::HorizontalAlignment;
+using UI::Components::HorizontalAlignment;
 using Commons::CustomComponent::SpriteNumber;
 
 namespace {

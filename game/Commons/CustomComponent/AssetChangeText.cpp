@@ -115,6 +115,14 @@ void AssetChangeText::OnDestroying() {
     AvailableInstances().clear();
 }
 
+Engine::Node* AssetChangeText::AddSpawnPoint(Engine::Node& counter) {
+    Engine::Node* point = counter.CreateChild("FloatTextSpawnPoint");
+    auto* rect = point->Add<Engine::Ui::Rectangle>();
+    rect->SetAnchors({0.5f, 0}, {0.5f, 0});
+    rect->SetAnchoredPosition({40, -40});
+    return point;
+}
+
 AssetChangeText* AssetChangeText::BuildTemplate(Engine::Node* parent, Engine::Color color) {
     Engine::Node* n = parent->CreateChild("AssetChangeText");
     n->Activate(false);

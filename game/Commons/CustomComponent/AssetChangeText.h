@@ -39,6 +39,9 @@ public:
 
     // The authored template: a bold white text with the dark outline, under `parent`.
     static AssetChangeText* BuildTemplate(Engine::Node* parent, Engine::Color color);
+    // A counter's spawn point for its gain texts: just below it, towards its number, so the text
+    // rises up against the counter.
+    static Engine::Node* AddSpawnPoint(Engine::Node& counter);
 
     void OnCreate() override;
     void OnActivate() override;

@@ -86,8 +86,9 @@ void DamageText::Update() {
 }
 
 DamageText* DamageText::BuildTemplate(Engine::Node* parent) {
-    Engine::Node* root = parent ? parent->CreateChild("DamageNumber") : Engine::Node::CreateRoot("DamageNumber");
-    root->Activate(false);  // only copies float; the template itself is never shown
+    // Only copies float; the template itself is never shown or updated.
+    Engine::Node* root = parent ? parent->CreateChild("DamageNumber") : Engine::Node::CreateTemplateRoot("DamageNumber");
+    if (parent) root->Activate(false);
     auto* text = root->Add<Engine::TextDrawable>();
     text->SetLayer(Tools::SortingLayer::Foreground);
     text->order = NumberOrder;

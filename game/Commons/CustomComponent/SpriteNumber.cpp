@@ -115,9 +115,9 @@ void SpriteNumber::UpdateDisplay() {
     const float totalWidth = n == 0 ? 0 : _charWidth * float(n) + size * spacing * float(n - 1) * 0.1f;
     Engine::Vec3 start{};
     switch (alignment) {
-        case HorizontalAlignment::Left: start = {_charWidth / 2, 0, 0}; break;
-        case HorizontalAlignment::Center: start = {_charWidth / 2 - totalWidth / 2, 0, 0}; break;
-        case HorizontalAlignment::Right: start = {_charWidth / 2 - totalWidth, 0, 0}; break;
+        case UI::Components::HorizontalAlignment::Left: start = {_charWidth / 2, 0, 0}; break;
+        case UI::Components::HorizontalAlignment::Center: start = {_charWidth / 2 - totalWidth / 2, 0, 0}; break;
+        case UI::Components::HorizontalAlignment::Right: start = {_charWidth / 2 - totalWidth, 0, 0}; break;
     }
     for (size_t i = 0; i < n && i < _precreatedRenderers.size(); ++i) {
         Engine::SpriteDrawable* d = _precreatedRenderers[i].Get();

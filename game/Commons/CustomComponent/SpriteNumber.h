@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Commons/CustomComponent/HorizontalAlignment.h"
+#include "UI/Components/HorizontalAlignment.h"
 #include "core/Core.h"
 #include "core/Math.h"
 
@@ -26,7 +26,7 @@ public:
     int maxDigits = 2;
     float size = 1;
     float spacing = 0.5f;  // extra gap between glyphs, in tenths of `size`
-    HorizontalAlignment alignment = HorizontalAlignment::Center;
+    UI::Components::HorizontalAlignment alignment = UI::Components::HorizontalAlignment::Center;
     Engine::Color color = Engine::Color::White();
     std::string drawLayer = "Character";  // the glyphs draw at order 1 of this layer
 

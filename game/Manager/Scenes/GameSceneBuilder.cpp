@@ -15,6 +15,8 @@
 #include "Manager/Scenes/BoardBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
 #include "UI/CellManager.h"
+#include "UI/MapDragger.h"
+#include "Commons/CustomComponent/DamageText.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
@@ -150,6 +152,8 @@ void GameSceneBuilder::Build() {
     Node::CreateRoot("EffectsManager")->Add<Commons::Particles::EffectsManager>();
 
     BuildScenery();
+    UI::MapDragger::Create(Node::CreateRoot("MapBackground"), {48, 20});
+    game->damageNumber = Commons::CustomComponent::DamageText::BuildTemplate(nullptr);
     BoardBuilder::Build(true);
 
     // The stand-in ally on its first cell, with the first ally definition for its stats.
