@@ -73,7 +73,7 @@ TEST(DamageText, CriticalHitShowsTheTintedIconAndTheOutlineFollowsTheNumber) {
     EXPECT_EQ(t->ShownText(), t->leftText + "20");
     f.app.Step();
     Engine::Node& n = t->GetNode();
-    ASSERT_EQ(n.ChildCount(), 4u);
+    ASSERT_EQ(n.ChildCount(), 8u);
     for (size_t i = 0; i < n.ChildCount(); ++i)
         EXPECT_EQ(n.ChildAt(i)->Find<Engine::TextDrawable>()->GetText(), t->ShownText());
 }

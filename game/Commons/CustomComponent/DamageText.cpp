@@ -80,7 +80,9 @@ void DamageText::Update() {
     for (size_t i = 0; i < GetNode().ChildCount(); ++i) {
         if (auto* shade = GetNode().ChildAt(i)->Find<Engine::TextDrawable>()) {
             shade->SetText(main->GetText());
-            shade->alpha = main->alpha;
+            // Overlapping copies add up: fade them faster, so a fading number does not leave a
+            // dark ghost of its outline behind.
+            shade->alpha = main->alpha * main->alpha * main->alpha;
         }
     }
 }
@@ -93,14 +95,14 @@ DamageText* DamageText::BuildTemplate(Engine::Node* parent) {
     text->SetLayer(Tools::SortingLayer::Foreground);
     text->order = NumberOrder;
     text->Style().size = FontSize;
-    // Four dark copies, offset diagonally, make the outline that keeps the number readable over
-    // the lawn and over the characters.
-    const Engine::Vec2 offsets[] = {{-OutlineOffset, -OutlineOffset}, {OutlineOffset, -OutlineOffset},
-                                    {-OutlineOffset, OutlineOffset}, {OutlineOffset, OutlineOffset}};
+    // Eight dark copies around it make the outline that keeps the number readable over the lawn
+    // and over the pale, flashing characters.
+    const float o = OutlineOffset, d = OutlineOffset * 0.7071f;
+    const Engine::Vec2 offsets[] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
     int k = 0;
-    for (const Engine::Vec2& o : offsets) {
+    for (const Engine::Vec2& at : offsets) {
         Engine::Node* n = root->CreateChild(fmt::format("Outline ({})", k++));
-        n->SetLocalPosition({o.x, o.y, 0});
+        n->SetLocalPosition({at.x, at.y, 0});
         auto* shade = n->Add<Engine::TextDrawable>();
         shade->SetLayer(Tools::SortingLayer::Foreground);
         shade->order = NumberOrder - 1;

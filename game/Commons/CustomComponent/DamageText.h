@@ -42,8 +42,8 @@ public:
     // The battle's template: world text in the outline style, drawn above the characters.
     static DamageText* BuildTemplate(Engine::Node* parent);
 
-    static constexpr float FontSize = 0.62f;       // world units: about 22 px on a phone held sideways
-    static constexpr float OutlineOffset = 0.035f;  // the dark copies behind the number
+    static constexpr float FontSize = 0.7f;        // world units: about 25 px on a phone held sideways
+    static constexpr float OutlineOffset = 0.05f;  // the dark copies behind the number
 
     // Keeps the dark outline copies in step with the number (text and fade).
     void Update() override;
