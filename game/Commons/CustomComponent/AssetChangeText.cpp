@@ -95,7 +95,8 @@ void AssetChangeText::StartAnimation() {
                                                      RiseDuration));
     else
         seq.Then(Engine::Tweens::Animate(Engine::Tweens::LocalY(&node), node.LocalPosition().y + floatHeight, RiseDuration));
-    if (text) seq.With(Engine::Ui::Tween::Alpha(text, 0, RiseDuration));
+    // The fade waits for the end of the rise, so the amount stays readable while it moves.
+    if (text) seq.With(Engine::Ui::Tween::Alpha(text, 0, RiseDuration).Ease(Engine::Ease::InCubic));
     seq.Unscaled().Owner(&node).OnDone([self] {
         if (AssetChangeText* t = self.Get()) t->Recycle();
     });
@@ -119,7 +120,7 @@ Engine::Node* AssetChangeText::AddSpawnPoint(Engine::Node& counter) {
     Engine::Node* point = counter.CreateChild("FloatTextSpawnPoint");
     auto* rect = point->Add<Engine::Ui::Rectangle>();
     rect->SetAnchors({0.5f, 0}, {0.5f, 0});
-    rect->SetAnchoredPosition({40, -40});
+    rect->SetAnchoredPosition({40, -80});
     return point;
 }
 
@@ -132,11 +133,11 @@ AssetChangeText* AssetChangeText::BuildTemplate(Engine::Node* parent, Engine::Co
     text->SetPointerTarget(false);
     Engine::TextStyle style;
     style.size = 44;
-    style.color = color;
     style.alignH = Engine::TextAlignH::Center;
     style.alignV = Engine::TextAlignV::Middle;
     style.wrap = false;
     text->SetStyle(style);
+    text->SetColor(color);
     text->SetOutline(Engine::Color{0.231f, 0.165f, 0.125f, 1}, 3);
     auto* change = n->Add<AssetChangeText>();
     return change;

@@ -274,7 +274,7 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     ui.bread->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.bread->GetNode());
     ui.exp->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.exp->GetNode());
     Commons::CustomComponent::AssetChangeText::InitializePool(
-        Commons::CustomComponent::AssetChangeText::BuildTemplate(topNode, {1, 0.96f, 0.7f, 1}));
+        Commons::CustomComponent::AssetChangeText::BuildTemplate(topNode, {1, 0.86f, 0.3f, 1}));
 
     // The hand: a wooden strip down the left edge with a scrolling list of cards.
     {
