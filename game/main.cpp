@@ -1,4 +1,6 @@
 // breadfront: opens the window on the first scene, or runs headless for scripts and CI.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "camera/Camera.h"
 #include "core/Core.h"
 #include "log/Log.h"
+#include "random/Random.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -24,6 +27,9 @@ constexpr const char* kHelp =
     "                     HomeScene is the title screen, GameScene the battle)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
+    "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
+    "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
+    "                     same battle\n"
     "  --fixed-step       windowed frames advance 1/60 s of game time each, however long they take\n"
     "                     (screenshots of moving things at an exact moment)\n";
 
@@ -38,6 +44,15 @@ bool ParseCount(const char* text, int& out) {
     long v = std::strtol(text, &end, 10);
     if (!text[0] || *end || v < 1 || v > 100000000) return false;
     out = int(v);
+    return true;
+}
+
+bool ParseSeed(const char* text, int32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (!text[0] || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
     return true;
 }
 
@@ -72,6 +87,11 @@ int main(int argc, char** argv) {
             const char* v = value("--scene");
             if (!v || !*v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            int32_t seed = 0;
+            if (!v || !ParseSeed(v, seed)) return Usage("--seed needs a whole number from -2147483648 to 2147483647");
+            Engine::Random::SetRunSeed(seed);
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v || !*v) return Usage("--screenshot needs a file name");

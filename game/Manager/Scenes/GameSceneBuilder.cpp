@@ -13,7 +13,9 @@
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
+#include "Manager/Scenes/AutoBattleStart.h"
 #include "Manager/Scenes/BoardPreview.h"
+#include "Manager/Scenes/EnemySpawnManager.h"
 #include "UI/CellManager.h"
 #include "UI/MapDragger.h"
 #include "Commons/CustomComponent/DamageText.h"
@@ -164,6 +166,10 @@ void GameSceneBuilder::Build() {
     } else {
         Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
     }
+
+    // The enemy waves; until the start button exists the battle starts as soon as the scene opens.
+    Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
+    Node::CreateRoot("AutoBattleStart")->Add<AutoBattleStart>();
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);
