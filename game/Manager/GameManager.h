@@ -15,6 +15,9 @@ class EnemyDataList;
 }  // namespace Characters::Common
 namespace Commons {
 class AnimationCurveData;
+namespace CustomComponent {
+class DamageText;
+}
 }
 namespace UI::Components {
 class ShapeImage;
@@ -45,6 +48,7 @@ public:
     Engine::Ref<Engine::Ui::Rectangle> markCardsParent;  // card pictures lying on cells
     // The plain card picture (with its price text) of drag previews and cards lying on cells.
     Engine::Ref<UI::Components::ShapeImage> baseCardNoMask;
+    Engine::Ref<Commons::CustomComponent::DamageText> damageNumber;  // the floating damage numbers' template
 
     // The battle's data assets, loaded on creation and only read. A missing file leaves its
     // pointer empty (the loader has logged the file); readers treat that as no data.

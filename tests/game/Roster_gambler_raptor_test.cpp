@@ -130,8 +130,10 @@ TEST_F(Pair, GamblerBeansFollowTheJokers) {
 TEST_F(Pair, TheBeanCountIsDrawnWithItsGlyphs) {
     Gambler_A1* g = Place<Gambler_A1>("Gambler_A1", 1, 1);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->beanNumberText->ShownGlyphs(),
-              (std::vector<std::string>{"2_bean_digit", "0_bean_digit", "万_bean_digit"}));
+    std::vector<std::string> shown;
+    for (const auto& d : g->beanNumberText->Digits())
+        if (d.Get() && d->GetNode().IsActive() && d->GetSprite()) shown.push_back(d->GetSprite()->name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2_bean_digit", "0_bean_digit", "万_bean_digit"}));
     g->SetBeanCount(1234);
     EXPECT_EQ(g->beanNumberText->Number(), "123") << "three glyphs at most";
 }

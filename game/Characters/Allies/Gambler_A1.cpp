@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "render/Sprites.h"
+
 #include "Characters/Common/CharacterTemplateBuilder.h"
 #include "Characters/Common/Enemy.h"
 #include "Characters/Common/StatsType.h"
@@ -174,7 +176,7 @@ void Gambler_A1::OnProjectileSpriteIndexSelected(int index) {
 
 void Gambler_A1::SetBeanCount(int count) {
     _beanCount = std::max(count, 0);
-    if (auto* text = beanNumberText.Get()) text->Number(count < 1 ? std::string("0") : fmt::format("{}万", count));
+    if (auto* text = beanNumberText.Get()) text->SetNumber(count < 1 ? std::string("0") : fmt::format("{}万", count));
     if (_beanCount < 1) KillSelf();
 }
 
@@ -191,6 +193,11 @@ void Gambler_A1::BuildTemplate(Engine::Node& root) {
     auto* number = beans->Add<Commons::CustomComponent::SpriteNumber>();
     number->maxDigits = 3;
     number->size = 0.5f;
+    // Glyphs stand for the first character of their sprite's name: "7_bean_digit" draws a 7.
+    for (const char* glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "万"})
+        if (const Engine::Sprite* s = Engine::Sprites::Find(std::string(glyph) + "_bean_digit"))
+            number->numberSprites.push_back(s);
+    number->OnTest();
     gambler->beanNumberText = number;
     auto lucky = std::make_shared<Common::BuffModifier>();
     lucky->statsName = std::string(Common::StatsType::CritRate);

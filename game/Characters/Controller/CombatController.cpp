@@ -8,7 +8,9 @@
 #include "Characters/Controller/EffectsController.h"
 #include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
+#include "Commons/CustomComponent/DamageText.h"
 #include "Manager/GameManager.h"
+#include "Manager/SceneManager.h"
 #include "UI/CellManager.h"
 #include "physics/Physics.h"
 
@@ -123,13 +125,14 @@ void CombatController::ReceiveDamage(const Common::AttackInfo& attackInfo) {
     if (_character->stats->LostHealth() >= _character->stats->MaxHealth()) _character->HandleDeath(true, true);
     Common::AttackInfo shown = attackInfo;
     shown.Damage = d;
-    ShowDamageNumber(shown);
+    if (Manager::SceneManager::DamageNumberVisible) ShowDamageNumber(shown);
 }
 
 void CombatController::ShowDamageNumber(const Common::AttackInfo& attackInfo) {
     if (attackInfo.Damage <= 0) return;
-    // The floating damage texts and their setting come with the battle's number displays; until
-    // then hits are applied without a number.
+    Manager::GameManager* game = Manager::GameManager::Instance();
+    Commons::CustomComponent::DamageText* text = game ? game->damageNumber.Get() : nullptr;
+    if (text) text->Spawn(_character->characterType(), _character->ChestPosition(), attackInfo);
 }
 
 }  // namespace Characters::Controller

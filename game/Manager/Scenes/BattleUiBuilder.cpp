@@ -14,6 +14,7 @@
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
 #include "UI/Components/SpriteNumberGUI.h"
+#include "Commons/CustomComponent/AssetChangeText.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/CoinCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
@@ -270,6 +271,10 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     ui.exp = Counter<UI::Counter::ExpCounterPopup>(uiNode, "ExpCounterPopup", "icon_exp", kBlue, 486);
     ui.coin = Counter<UI::Counter::CoinCounterPopup>(uiNode, "CoinCounterPopup", "icon_coin", kInk, 736);
     ui.coin->icon = ui.coin->GetNode().Child("Icon");
+    ui.bread->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.bread->GetNode());
+    ui.exp->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.exp->GetNode());
+    Commons::CustomComponent::AssetChangeText::InitializePool(
+        Commons::CustomComponent::AssetChangeText::BuildTemplate(topNode, {1, 0.86f, 0.3f, 1}));
 
     // The hand: a wooden strip down the left edge with a scrolling list of cards.
     {

@@ -23,9 +23,11 @@
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/CoinCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
+#include "UI/MapDragger.h"
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
+#include "Commons/CustomComponent/DamageText.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
@@ -181,6 +183,8 @@ void GameSceneBuilder::BuildScenery() {
     const Engine::Color field{0.455f, 0.643f, 0.255f, 1};
     Quad(scenery, "HouseLane", "board_tile",
          {Vec2{-24.0f, firstBottom[0].y}, firstBottom[0], firstTop[3], Vec2{-24.0f, firstTop[3].y}}, Earth, sand);
+    // Earth under the front path, down to the map's lower edge, for the zoomed-out camera.
+    Quad(scenery, "Ground", "board_tile", {Vec2{-26.0f, -10.5f}, Vec2{26.0f, -10.5f}, Vec2{26.0f, firstBottom[0].y - 0.3f}, Vec2{-26.0f, firstBottom[0].y - 0.3f}}, Earth, {0.553f, 0.431f, 0.388f, 1});
     Quad(scenery, "EnemyEntry", "board_tile",
          {lastBottom[1], Vec2{26.0f, lastBottom[1].y}, Vec2{26.0f, lastTop[2].y}, lastTop[2]}, Earth, field);
 
@@ -246,6 +250,8 @@ void GameSceneBuilder::Build() {
     Node::CreateRoot("ProjectileMoveAnimator")->Add<Commons::Tools::ProjectileMoveAnimator>();
 
     BuildScenery();
+    UI::MapDragger::Create(Node::CreateRoot("MapBackground"), {48, 20});
+    game->damageNumber = Commons::CustomComponent::DamageText::BuildTemplate(nullptr);
     BoardBuilder::Build(true);
     UI::Popups::SettingPopupBuilder::Build(true);
 

@@ -1,5 +1,6 @@
 #include "UI/Counter/BreadCounterPopup.h"
 
+#include "Commons/CustomComponent/AssetChangeText.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/NumberFormat.h"
 #include "Core/ToolKits/PositionConvert2D.h"
@@ -21,7 +22,10 @@ BreadCounterPopup::ItemFlight& BreadCounterPopup::Flight() {
 
 void BreadCounterPopup::AddBread(int breadChange) {
     if (breadChange == 0) return;
-    if (breadChange > 0) CounterBump::Punch(GetNode(), _punchTween);
+    if (breadChange > 0) {
+        CounterBump::Punch(GetNode(), _punchTween);
+        if (Engine::Node* at = floatTextSpawnPoint.Get()) Commons::CustomComponent::AssetChangeText::Spawn(breadChange, at->Position().xy());
+    }
     _count += breadChange;
     UpdateCoinText();
     GlobalEvents::NotifyOnBreadCountChanged(breadChange);

@@ -1,5 +1,6 @@
 #include "UI/Counter/ExpCounterPopup.h"
 
+#include "Commons/CustomComponent/AssetChangeText.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/NumberFormat.h"
 #include "UI/Counter/CounterBump.h"
@@ -8,7 +9,10 @@
 namespace UI::Counter {
 
 void ExpCounterPopup::AddExp(int expChange) {
-    if (expChange > 0) CounterBump::Punch(GetNode(), _punchTween);
+    if (expChange > 0) {
+        CounterBump::Punch(GetNode(), _punchTween);
+        if (Engine::Node* at = floatTextSpawnPoint.Get()) Commons::CustomComponent::AssetChangeText::Spawn(expChange, at->Position().xy());
+    }
     _count += expChange;
     UpdateExpText();
     Commons::Tools::GlobalEvents::NotifyOnExpCountChanged(expChange);
