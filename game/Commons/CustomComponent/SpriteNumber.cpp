@@ -71,7 +71,8 @@ const Engine::Sprite* SpriteNumber::GlyphFor(std::string_view character) const {
 }
 
 void SpriteNumber::PrecreateDigitObjects() {
-    if (!GetNode().IsActive()) return;
+    // Templates and pool copies are made inactive: the digit objects are made there all the same,
+    // so a count set on a copy's first life has somewhere to draw.
     // A clone of a template arrives with the template's digits: replace them, so the list always
     // holds exactly this component's own objects.
     for (size_t i = 0; i < GetNode().ChildCount(); ++i) {
