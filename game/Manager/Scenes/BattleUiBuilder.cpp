@@ -6,6 +6,7 @@
 #include "Characters/Common/AllyDataList.h"
 
 #include "Commons/Tools/PoolManager.h"
+#include "Commons/Wasted.h"
 #include "Core/ToolKits/Extensions.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Items/Cards/Card.h"
@@ -316,6 +317,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         ui.deck->slotTemplate = &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode();
         ui.deck->baseCardTemplate = CardTemplate();
     }
+
+    // The defeat sequence fades the whole interface (and the top layer's flights) away.
+    ui.wasted = Commons::Wasted::Create(game.mainCamera.Get(), {uiNode->Add<Group>(), topNode->Add<Group>()});
 
     Items::Cards::CardPlacement::InstallCellServices();
     return ui;

@@ -6,6 +6,9 @@
 namespace Engine::Ui {
 class Canvas;
 }
+namespace Commons {
+class Wasted;
+}
 namespace Commons::Tools {
 class PoolManager;
 }
@@ -48,6 +51,7 @@ public:
         UI::Counter::CoinCounterPopup* coin = nullptr;
         UI::Popups::CardDeckPopup* deck = nullptr;
         UI::Popups::CardHandPopup* hand = nullptr;
+        Commons::Wasted* wasted = nullptr;  // the defeat sequence and its screen
     };
     static BattleUi Build(GameManager& game, Commons::Tools::PoolManager& pools);
 
