@@ -12,6 +12,7 @@
 #include "Items/Cards/Card.h"
 #include "Items/Cards/CardPlacement.h"
 #include "Manager/GameManager.h"
+#include "Manager/Scenes/CardGuideBuilder.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
 #include "UI/Components/SpriteNumberGUI.h"
@@ -317,6 +318,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         ui.deck->slotTemplate = &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode();
         ui.deck->baseCardTemplate = CardTemplate();
     }
+
+    // The card guide and its button.
+    ui.guide = CardGuideBuilder::Build(uiNode, CardTemplate(), &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode());
 
     // The defeat sequence fades the whole interface (and the top layer's flights) away.
     ui.wasted = Commons::Wasted::Create(game.mainCamera.Get(), {uiNode->Add<Group>(), topNode->Add<Group>()});
