@@ -1,15 +1,19 @@
 // breadfront: opens the window on the first scene, or runs headless for scripts and CI.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Manager/SceneManager.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
 #include "camera/Camera.h"
 #include "core/Core.h"
 #include "log/Log.h"
+#include "random/Random.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -20,10 +24,16 @@ constexpr const char* kHelp =
     "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
     "                     (without --frames it runs until the game asks to exit)\n"
     "  --frames N         stop after N frames (windowed or headless)\n"
-    "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
-    "                     HomeScene is the title screen, GameScene the battle)\n"
+    "  --scene NAME       open this registered scene first (default: HomeScene, the title screen;\n"
+    "                     GameScene is the battle, Placeholder an empty sky)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
-    "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n";
+    "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
+    "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
+    "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
+    "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
+    "                     same battle\n"
+    "  --fixed-step       windowed frames advance 1/60 s of game time each, however long they take\n"
+    "                     (screenshots of moving things at an exact moment)\n";
 
 // An empty sky until the game's scenes exist.
 void BuildPlaceholder() {
@@ -36,6 +46,15 @@ bool ParseCount(const char* text, int& out) {
     long v = std::strtol(text, &end, 10);
     if (!text[0] || *end || v < 1 || v > 100000000) return false;
     out = int(v);
+    return true;
+}
+
+bool ParseSeed(const char* text, int32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (!text[0] || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
     return true;
 }
 
@@ -61,6 +80,8 @@ int main(int argc, char** argv) {
             options.headless = true;
         } else if (a == "--touch") {
             options.touchEmulation = true;
+        } else if (a == "--fixed-step") {
+            options.fixedStep = true;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v || !ParseCount(v, options.frames)) return Usage("--frames needs a whole number of frames >= 1");
@@ -68,6 +89,15 @@ int main(int argc, char** argv) {
             const char* v = value("--scene");
             if (!v || !*v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (a == "--shot-dir") {
+            const char* v = value("--shot-dir");
+            if (!v || !*v) return Usage("--shot-dir needs a folder");
+            options.shotDir = v;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            int32_t seed = 0;
+            if (!v || !ParseSeed(v, seed)) return Usage("--seed needs a whole number from -2147483648 to 2147483647");
+            Engine::Random::SetRunSeed(seed);
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v || !*v) return Usage("--screenshot needs a file name");
@@ -82,9 +112,8 @@ int main(int argc, char** argv) {
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();
-    // The battle's tests and scripts name their scene; the start scene stays the empty sky until
-    // the title screen is complete.
-    if (options.scene.empty()) options.scene = "Placeholder";
+    // The game starts on its title screen; tests and scripts name the scene they need.
+    if (options.scene.empty()) options.scene = Manager::SceneManager::HomeSceneName;
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
     return Engine::App::Run(options);
 }

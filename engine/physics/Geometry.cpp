@@ -1,5 +1,6 @@
 #include "physics/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::Geometry {
@@ -61,10 +62,13 @@ bool PointInPolygon(Vec2 p, std::span<const Vec2> points) {
     bool inside = false;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         Vec2 a = points[j], b = points[i];
-        // On the outline counts as inside (tolerance scaled to the edge so big cells behave too).
+        // On the outline counts as inside. The tolerance only has to absorb float rounding, which
+        // grows with the size of the numbers involved: linearly with the edge's length and with
+        // how far from the origin it lies. (Growing with the squared length, as it once did, let a
+        // ray start 5e-4 outside a 40-long edge and be taken as starting inside.)
         Vec2 e = b - a;
-        float ee = Vec2::Dot(e, e);
-        float tol = 1e-6f * (1.0f + ee);
+        float far = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+        float tol = 1e-6f * (1.0f + e.Length()) + 2.5e-7f * far;  // the latter about two float steps
         if (SqrDistanceToSegment(p, a, b) <= tol * tol) return true;
         if ((a.y > p.y) != (b.y > p.y)) {
             float x = a.x + (p.y - a.y) * e.x / e.y;

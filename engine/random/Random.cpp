@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/Frame.h"
+#include "time/Time.h"
 
 namespace Engine {
 
@@ -44,11 +45,18 @@ uint64_t ClockSeed() {
     return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
+constexpr uint64_t kPresentationStream = 0x2545f4914f6cdd1dULL;
+constexpr uint64_t kGuidStream = 0x4f1bbcdcbfa53e0bULL;
+
 struct State {
     Pcg32 gameplay{ClockSeed()};
+    // Sound pitch and choice, voices: what they draw must never shift the battle.
+    Pcg32 presentation{ClockSeed() ^ 0x632be59bd9b4e019ULL, kPresentationStream};
     // Separate stream: GUIDs must never shift gameplay draws or scripted test sequences.
-    Pcg32 guid{ClockSeed() ^ 0x9e3779b97f4a7c15ULL, 0x4f1bbcdcbfa53e0bULL};
+    Pcg32 guid{ClockSeed() ^ 0x9e3779b97f4a7c15ULL, kGuidStream};
     std::function<float()> scripted;
+    bool hasRunSeed = false;
+    int32_t runSeed = 0;
 };
 State& S() {
     static State s;
@@ -62,9 +70,13 @@ float Pcg32::Unit() { return ToUnit(Next()); }
 float Pcg32::Range(float a, float b) { return Lerp(a, b, Unit()); }
 
 namespace Random {
-void Seed(int32_t seed) { S().gameplay.Seed(static_cast<uint32_t>(seed)); }
+void Seed(int32_t seed) {
+    State& s = S();
+    s.gameplay.Seed(static_cast<uint32_t>(seed));
+    s.presentation.Seed(static_cast<uint32_t>(seed), kPresentationStream);
+}
 
-float Unit() {
+float Unit(Stream stream) {
     State& s = S();
     if (s.scripted) {
         float u = s.scripted();
@@ -72,18 +84,41 @@ float Unit() {
         if (!(u >= 0.0f)) return 0.0f;
         return u > 1.0f ? 1.0f : u;
     }
-    return s.gameplay.Unit();
+    return stream == Stream::Presentation ? s.presentation.Unit() : s.gameplay.Unit();
 }
+float Unit() { return Unit(Stream::Battle); }
 
-float Float(float a, float b) { return Lerp(a, b, Unit()); }
+float Float(Stream stream, float a, float b) { return Lerp(a, b, Unit(stream)); }
+float Float(float a, float b) { return Float(Stream::Battle, a, b); }
 
-int Int(int a, int b) {
+int Int(Stream stream, int a, int b) {
     if (b <= a) return a;
     int64_t span = static_cast<int64_t>(b) - a;
-    auto r = static_cast<int64_t>(a) + static_cast<int64_t>(std::floor(static_cast<double>(Unit()) * span));
+    auto r = static_cast<int64_t>(a) + static_cast<int64_t>(std::floor(static_cast<double>(Unit(stream)) * span));
     // Unit() can be exactly 1, which would land on the excluded maximum.
     if (r >= b) r = static_cast<int64_t>(b) - 1;
     return static_cast<int>(r);
+}
+int Int(int a, int b) { return Int(Stream::Battle, a, b); }
+
+void SetRunSeed(int32_t seed) {
+    // Tests reset the program between cases; a run seed set by one must not carry into the next.
+    Frame::AddResetHook(&ClearRunSeed);
+    State& s = S();
+    s.hasRunSeed = true;
+    s.runSeed = seed;
+    Seed(seed);
+    // GUIDs name sound groups in logs; with a run seed they come out the same too.
+    s.guid.Seed(static_cast<uint32_t>(seed) ^ 0x9e3779b97f4a7c15ULL, kGuidStream);
+}
+void ClearRunSeed() { S().hasRunSeed = false; }
+bool HasRunSeed() { return S().hasRunSeed; }
+
+int32_t SeedFromClock() {
+    State& s = S();
+    const int32_t seed = s.hasRunSeed ? s.runSeed : static_cast<int32_t>(Time::ClockTicks());
+    Seed(seed);
+    return seed;
 }
 
 uint32_t NextU32() { return S().gameplay.Next(); }

@@ -1,6 +1,8 @@
 #pragma once
 // The one shared gameplay generator (PCG32): a seed gives the same sequence on every platform.
-// GUIDs and particle emitters use generators of their own so they never shift gameplay.
+// GUIDs and particle emitters use generators of their own so they never shift gameplay, and so do
+// the other draws that only change what is heard or seen (the Presentation stream): a battle then
+// comes out the same with or without a window, sound or effects.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -11,14 +13,31 @@
 namespace Engine {
 
 namespace Random {
-void Seed(int32_t seed);
+// Battle: everything that decides the battle (rolls, rows, timers); it replays from the seed.
+// Presentation: sound pitch and choice, voice lines; never read by the battle.
+enum class Stream { Battle, Presentation };
+
+void Seed(int32_t seed);            // the battle stream, and the presentation stream from the same seed
 float Unit();                       // [0, 1], 1 included: (x >> 8) / (2^24 - 1)
 float Float(float a, float b);      // inclusive maximum
 int Int(int a, int b);              // exclusive maximum; b <= a gives a
+float Unit(Stream stream);
+float Float(Stream stream, float a, float b);
+int Int(Stream stream, int a, int b);
 uint32_t NextU32();
 std::string Guid();                 // from its own generator
-// Tests: a scripted source replaces Unit() draws (Float and Int are derived from Unit()). Values
-// outside [0, 1] are clamped. A program reset (each test's harness) uninstalls it.
+
+// A seed for the whole run (breadfront --seed N): it seeds the streams at once, and every later
+// SeedFromClock() uses it instead of the clock, so the battle's own reseed replays too.
+void SetRunSeed(int32_t seed);
+void ClearRunSeed();
+bool HasRunSeed();
+// Seeds with the run seed when one is set, otherwise with the clock's ticks cut to 32 bits.
+// Returns the seed used.
+int32_t SeedFromClock();
+
+// Tests: a scripted source replaces Unit() draws of both streams (Float and Int are derived from
+// Unit()). Values outside [0, 1] are clamped. A program reset (each test's harness) uninstalls it.
 void Install(std::function<float()> unitSource);
 void Uninstall();
 

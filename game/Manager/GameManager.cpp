@@ -75,7 +75,8 @@ void GameManager::OnCreate() {
     // A battle left from the pause menu starts the next one unpaused (the scene change ended the
     // pause of game time; the flag must follow).
     IsPaused = false;
-    Engine::Random::Seed(static_cast<int32_t>(Engine::Time::ClockTicks()));
+    // The clock's ticks, or the run's --seed so a battle can be replayed.
+    Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();
     curveDataSO = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
     allyDataSO = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);

@@ -133,6 +133,37 @@ TEST(Geometry, CircleOverlaps) {
     }
 }
 
+TEST(Geometry, OutlineToleranceStaysSmallOnLongEdges) {
+    // A 40 x 1 box turned 30°, and points just off the middle of its long upper edge. Being on
+    // the outline counts as inside; 5e-4 off it does not, however long the edge.
+    const float deg = 30 * Deg2Rad;
+    const Vec2 along{std::cos(deg), std::sin(deg)}, up{-std::sin(deg), std::cos(deg)};
+    const Vec2 c{3, -2};
+    std::vector<Vec2> box;
+    for (Vec2 k : {Vec2{-20, -0.5f}, Vec2{20, -0.5f}, Vec2{20, 0.5f}, Vec2{-20, 0.5f}})
+        box.push_back(c + along * k.x + up * k.y);
+    const Vec2 onEdge = c + along * 7.0f + up * 0.5f;
+    const Vec2 outside = onEdge + up * 5e-4f;
+
+    EXPECT_TRUE(PointInPolygon(onEdge, box));
+    EXPECT_TRUE(PointInPolygon(onEdge - up * 5e-4f, box));
+    EXPECT_FALSE(PointInPolygon(outside, box));
+    EXPECT_FALSE(PointInPolygon(onEdge + up * 1e-3f, box));
+
+    EXPECT_FALSE(RayPolygon(outside, up, 20, box)) << "heading away from the box hits nothing";
+    EXPECT_FALSE(RayPolygon(outside, along, 20, box)) << "running beside the edge hits nothing";
+    EXPECT_NEAR(Or(RayPolygon(outside, up * -1.0f, 20, box)), 5e-4f, 2e-5f);
+
+    EXPECT_FALSE(CircleOverlapsPolygon(outside, 1e-4f, box));
+    EXPECT_TRUE(CircleOverlapsPolygon(outside, 6e-4f, box));
+
+    // Far from the origin the rounding grows, and a point on the outline must still count.
+    std::vector<Vec2> far;
+    for (Vec2 p : box) far.push_back(p + Vec2{900, 700});
+    EXPECT_TRUE(PointInPolygon(onEdge + Vec2{900, 700}, far));
+    EXPECT_FALSE(PointInPolygon(outside + Vec2{900, 700}, far));
+}
+
 TEST(Geometry, AffineComposesLikeNodes) {
     // Parent at (10, 0) turned 90°, child at (1, 0) scaled 2: the child's local (1, 0) lands at
     // parent-local (3, 0), which the turn puts at (10, 3).

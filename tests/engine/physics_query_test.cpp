@@ -240,6 +240,38 @@ TEST_F(PhysicsTest, RotatedAndScaledShapesFollowTheWorldTransform) {
     EXPECT_EQ(Physics::AtPoint({1.4f, -10}, {}, buf), 1u);
 }
 
+TEST_F(PhysicsTest, AStartJustOutsideALongTurnedBoxIsOutside) {
+    // A 40 x 1 box turned 30° and, 3 units above its long edge, a small enemy. A ray starting 5e-4
+    // above the edge and heading up must find the enemy, not the box at distance 0; the point and
+    // circle queries agree that the start is outside.
+    const float deg = 30 * Deg2Rad;
+    const Vec2 along{std::cos(deg), std::sin(deg)}, up{-std::sin(deg), std::cos(deg)};
+    Node* wall = root->CreateChild("wall");
+    wall->SetPosition({1, 2, 0});
+    wall->SetRotation(30);
+    wall->SetLayer(ally);
+    Collider* box = wall->Add<Collider>(Collider::Box{{40, 1}, {}});
+    const Vec2 start = Vec2{1, 2} + along * 7.0f + up * (0.5f + 5e-4f);
+    Collider* target = Circle("target", {start + up * 3.0f, 0}, 0.5f, enemy);
+
+    auto hit = Physics::CastRay(start, up, 20, Layers::All);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, target);
+    EXPECT_NEAR(hit->distance, 2.5f, 1e-3f);
+    EXPECT_FALSE(Physics::CastRay(start, along, 20, Layers::All)) << "beside the edge, nothing ahead";
+    auto down = Physics::CastRay(start, up * -1.0f, 20, Layers::All);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->collider, box);
+    EXPECT_NEAR(down->distance, 5e-4f, 5e-5f);
+
+    Collider* buf[2];
+    EXPECT_EQ(Physics::AtPoint(start, {}, buf), 0u);
+    EXPECT_EQ(Physics::InCircle(start, 1e-4f, {}, buf), 0u);
+    ASSERT_EQ(Physics::InCircle(start, 6e-4f, {}, buf), 1u);
+    EXPECT_EQ(buf[0], box);
+    EXPECT_EQ(Physics::AtPoint(start - up * 1e-3f, {}, buf), 1u);
+}
+
 TEST_F(PhysicsTest, PolygonCellsArePickedByPoint) {
     // Two slanted cells sharing an edge, as an authored board row is: (0,0)-(2,0)-(2.5,1)-(0.5,1)
     // and its neighbour to the right. Concave shapes work too (the L on its own row).

@@ -110,3 +110,52 @@ TEST(Random, GuidsUseTheirOwnGenerator) {
     EXPECT_EQ(g1[8], '-');
     EXPECT_EQ(g1[14], '4');
 }
+
+TEST(Random, PresentationDrawsNeverShiftTheBattleStream) {
+    // The same battle draws, once alone and once with sound-pitch and voice-style draws between
+    // them: the battle sequence must not move.
+    auto battle = [](bool withPresentation) {
+        Random::Seed(42);
+        std::vector<float> out;
+        for (int i = 0; i < 200; ++i) {
+            if (withPresentation && i % 3 == 0) {
+                (void)Random::Float(Random::Stream::Presentation, 0.95f, 1.05f);
+                (void)Random::Int(Random::Stream::Presentation, 0, 3);
+                (void)Random::Unit(Random::Stream::Presentation);
+            }
+            out.push_back(i % 2 ? Random::Unit() : Random::Float(Random::Stream::Battle, -1, 1));
+        }
+        return out;
+    };
+    EXPECT_EQ(battle(false), battle(true));
+
+    // The presentation stream replays from the seed too, and is not a copy of the battle's.
+    Random::Seed(42);
+    std::vector<float> p1, b1;
+    for (int i = 0; i < 8; ++i) p1.push_back(Random::Unit(Random::Stream::Presentation));
+    for (int i = 0; i < 8; ++i) b1.push_back(Random::Unit());
+    Random::Seed(42);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Random::Unit(Random::Stream::Presentation), p1[size_t(i)]);
+    EXPECT_NE(p1, b1);
+}
+
+TEST(Random, ARunSeedReplacesTheClockUntilTheProgramReset) {
+    {
+        TestApp app;
+        Random::SetRunSeed(7);
+        EXPECT_TRUE(Random::HasRunSeed());
+        std::vector<float> first{Random::Unit(), Random::Unit(), Random::Unit()};
+        (void)Random::Unit(Random::Stream::Presentation);
+        // The battle's own reseed (from the clock) uses the run seed, so it starts over.
+        EXPECT_EQ(Random::SeedFromClock(), 7);
+        std::vector<float> again{Random::Unit(), Random::Unit(), Random::Unit()};
+        EXPECT_EQ(first, again);
+        Random::Seed(7);
+        EXPECT_EQ(Random::Unit(), first[0]);
+    }  // the harness resets here
+    EXPECT_FALSE(Random::HasRunSeed());
+    Random::SetRunSeed(-3);
+    EXPECT_EQ(Random::SeedFromClock(), -3);
+    Random::ClearRunSeed();
+    EXPECT_FALSE(Random::HasRunSeed());
+}

@@ -222,6 +222,28 @@ TEST_F(SoundsTest, RandomOnePicksEveryEntry) {
     }
 }
 
+TEST_F(SoundsTest, PitchChoiceAndChanceDrawsLeaveTheBattleStreamAlone) {
+    // A battle's draws must come out the same whether or not sounds play between them (a run
+    // without sound, or with the effects muted, replays the same battle).
+    const Engine::Clip* c3 = MakeClip("T_third", 1.0);
+    SoundGroup pitched = Group("p", SoundType::UI_SFX, {half, one, c3}, false, 0.5f);
+    SoundGroup scene = Group("s", SoundType::Scene_SFX, {half, one, c3});
+    auto battle = [&](bool withSound) {
+        Engine::Random::Seed(11);
+        std::vector<float> out;
+        for (int i = 0; i < 12; ++i) {
+            if (withSound) {
+                mgr->PlaySound(pitched, true).Stop(0);
+                mgr->PlaySound(scene, false).Stop(0);
+            }
+            out.push_back(Engine::Random::Unit());
+        }
+        return out;
+    };
+    EXPECT_EQ(battle(false), battle(true));
+    EXPECT_EQ(mgr->SharedProbability().Stream(), Engine::Random::Stream::Presentation);
+}
+
 // ---- volume -----------------------------------------------------------------------------------
 
 TEST_F(SoundsTest, SceneVolumeFollowsTheZoomForWorldSoundsOnly) {

@@ -11,7 +11,7 @@ check "headless 30 frames exits 0 (rc=$rc): $out" '[ $rc -eq 0 ]'
 # shellcheck disable=SC2034  # read by the check below through eval
 help=$("$bin" --help); rc=$?
 check "--help exits 0" '[ $rc -eq 0 ]'
-for opt in --help --headless --frames --scene --screenshot --touch; do
+for opt in --help --headless --frames --scene --screenshot --shot-dir --touch --seed --fixed-step; do
   check "--help lists $opt" 'grep -q -- "$opt" <<<"$help"'
 done
 
@@ -23,4 +23,10 @@ check "unknown option is refused (rc=$rc)" '[ $rc -eq 2 ]'
 check "unknown scene is refused (rc=$rc)" '[ $rc -eq 2 ]'
 "$bin" --headless --frames 3 --scene Placeholder >/dev/null 2>&1; rc=$?
 check "--scene Placeholder runs (rc=$rc)" '[ $rc -eq 0 ]'
+for bad in "" x 12x 2147483648 -2147483649; do
+  "$bin" --headless --frames 3 --seed "$bad" >/dev/null 2>&1; rc=$?
+  check "--seed '$bad' is refused (rc=$rc)" '[ $rc -eq 2 ]'
+done
+"$bin" --headless --frames 3 --seed -2147483648 >/dev/null 2>&1; rc=$?
+check "--seed at the bottom of the range runs (rc=$rc)" '[ $rc -eq 0 ]'
 exit $fail

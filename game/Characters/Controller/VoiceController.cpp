@@ -25,7 +25,7 @@ void Join(std::map<std::string, VoiceTriggerData>& map, const std::string& kind,
         it->second.probability.ResetProbability(it->second.probability.Original() / std::max(1 + 0.5f * n, 1.0f));
         return;
     }
-    map.emplace(kind, VoiceTriggerData{1, Core::ToolKits::Probability(chance, kind + suffix)});
+    map.emplace(kind, VoiceTriggerData{1, Core::ToolKits::Probability(chance, kind + suffix, Engine::Random::Stream::Presentation)});
 }
 
 void Leave(std::map<std::string, VoiceTriggerData>& map, const std::string& kind) {

@@ -46,7 +46,7 @@ void Sound::Play(const Audio& audioPlay, const SoundGroup& group, SoundParms par
     float scene = IsSceneSound(group.soundType) ? SoundManager::SceneVolume : 1.0f;
     source.SetVolume(originVolume * scene * parms.volumeFactor);
     source.SetLoop(parms.loop);
-    source.SetPitch(parms.randomPitch ? Engine::Random::Float(0.95f, 1.05f) : 1.0f);
+    source.SetPitch(parms.randomPitch ? Engine::Random::Float(Engine::Random::Stream::Presentation, 0.95f, 1.05f) : 1.0f);
     source.SetBus(parms.mixer);
     source.Play();
     if (!_inPlay) _playId = source.PlayCount();

@@ -117,7 +117,7 @@ void SoundManager::OnCreate() {
     GetNode().SetName("[SoundManager]");
     if (!GetNode().Parent()) GetNode().MakePersistent();
     _combatVoiceCount = 0;
-    _probability = Core::ToolKits::Probability(1.0f, "SoundManager");
+    _probability = Core::ToolKits::Probability(1.0f, "SoundManager", Engine::Random::Stream::Presentation);
     soundPool = SoundPool(soundTemplate.Get(), &GetNode());
     LoadData();
 }
@@ -183,7 +183,7 @@ bool Covers(MixerType type, SoundType t) {
 
 const Audio* SoundManager::GetValidAudio(const std::vector<Audio>& audios) {
     if (audios.empty()) return nullptr;
-    return &audios[size_t(Engine::Random::Int(0, int(audios.size())))];
+    return &audios[size_t(Engine::Random::Int(Engine::Random::Stream::Presentation, 0, int(audios.size())))];
 }
 
 bool SoundManager::ValidateSoundGroup(const SoundGroup* group) {

@@ -125,7 +125,7 @@ private:
 
     SoundHandle _sceneVoiceSound, _uiVoiceSound, _musicSound;
     Engine::SoundSource _musicAudioSource;
-    Core::ToolKits::Probability _probability{1.0f, "SoundManager"};
+    Core::ToolKits::Probability _probability{1.0f, "SoundManager", Engine::Random::Stream::Presentation};
     bool _isInstance = false;
 };
 

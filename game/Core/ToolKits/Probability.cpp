@@ -7,7 +7,8 @@
 
 namespace Core::ToolKits {
 
-Probability::Probability(float probability, std::string sourceName) : _sourceName(std::move(sourceName)) {
+Probability::Probability(float probability, std::string sourceName, Engine::Random::Stream stream)
+    : _sourceName(std::move(sourceName)), _stream(stream) {
     _original = probability;
     SetChance(probability);
     _attempts = 0;
@@ -33,7 +34,7 @@ Probability& Probability::ResetProbability(float probability) {
 bool Probability::IsTrigger() {
     if (_attempts > _maxAttempts) _attempts = _maxAttempts;
     float threshold = _value + _increase * static_cast<float>(_attempts);
-    bool hit = Engine::Random::Unit() < threshold;
+    bool hit = Engine::Random::Unit(_stream) < threshold;
     if (hit) _attempts = 0;
     else if (_attempts < _maxAttempts) ++_attempts;  // +1 clamped to [0, max]
     return hit;

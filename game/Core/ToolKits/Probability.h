@@ -3,11 +3,16 @@
 // up to 2 / chance misses, so a rare drop or voice line does not stay away for ever.
 #include <string>
 
+#include "random/Random.h"
+
 namespace Core::ToolKits {
 
 class Probability {
 public:
-    Probability(float probability, std::string sourceName);
+    // Drops and other battle chances draw from the battle stream; voice and sound chances pass
+    // the presentation stream, so whether a line is heard never shifts the battle.
+    Probability(float probability, std::string sourceName,
+                Engine::Random::Stream stream = Engine::Random::Stream::Battle);
 
     // Changes the chance; misses counted so far stay, and so does Original.
     Probability& ResetProbability(float probability);
@@ -18,6 +23,7 @@ public:
     int Attempts() const { return _attempts; }
     int MaxAttempts() const { return _maxAttempts; }
     const std::string& SourceName() const { return _sourceName; }
+    Engine::Random::Stream Stream() const { return _stream; }
 
 private:
     void SetChance(float probability);
@@ -28,6 +34,7 @@ private:
     float _increase = 0;
     float _original = 0;
     float _value = 0;
+    Engine::Random::Stream _stream = Engine::Random::Stream::Battle;
 };
 
 }  // namespace Core::ToolKits

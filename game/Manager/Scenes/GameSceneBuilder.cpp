@@ -13,7 +13,10 @@
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
+#include "Manager/Scenes/AutoBattleStart.h"
+#include "UI/Popups/SettingPopupBuilder.h"
 #include "Manager/Scenes/BoardPreview.h"
+#include "Manager/Scenes/EnemySpawnManager.h"
 #include "UI/CellManager.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
@@ -151,6 +154,7 @@ void GameSceneBuilder::Build() {
 
     BuildScenery();
     BoardBuilder::Build(true);
+    UI::Popups::SettingPopupBuilder::Build(true);
 
     // The stand-in ally on its first cell, with the first ally definition for its stats.
     auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
@@ -160,6 +164,10 @@ void GameSceneBuilder::Build() {
     } else {
         Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
     }
+
+    // The enemy waves; until the start button exists the battle starts as soon as the scene opens.
+    Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
+    Node::CreateRoot("AutoBattleStart")->Add<AutoBattleStart>();
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);
