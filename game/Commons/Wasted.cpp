@@ -169,13 +169,17 @@ void Wasted::PhaseSlowMotion() {
     _phase = Phase::SlowMotion;
     Engine::Time::SetScale(SlowTimeScale);
     if (auto* sounds = Sounds::SoundManager::Instance()) sounds->StopAllSound(0);
-    for (const auto& ref : hideGroup) {
-        Engine::Ui::Group* g = ref.Get();
-        if (!g) continue;
-        // Faded and deaf at once: an invisible hand or menu must not be usable behind the sequence.
-        g->SetBlocksPointer(false);
-        g->SetInteractive(false);
-        Own(Engine::Ui::Tween::Alpha(g, 0, HideDuration));
+    for (const auto& ref : hideGroup) FadeOut(ref.Get());
+    // The rest of the scene's interface (the settings button, menus built by others) goes too.
+    std::vector<Engine::Ui::Canvas*> canvases(Engine::Ui::Canvas::All().begin(), Engine::Ui::Canvas::All().end());
+    for (Engine::Ui::Canvas* canvas : canvases) {
+        if (!canvas || canvas->IsDestroyed() || canvas->NodePtr() == NodePtr()) continue;
+        if (canvas->Mode() != Engine::Ui::CanvasMode::Overlay || canvas->SortOrder() >= CanvasSortOrder) continue;
+        Engine::Ui::Group* g = canvas->GetNode().Find<Engine::Ui::Group>();
+        if (!g) g = canvas->GetNode().Add<Engine::Ui::Group>();
+        bool listed = false;
+        for (const auto& ref : hideGroup) listed = listed || ref.Get() == g;
+        if (!listed) FadeOut(g);
     }
     Engine::Camera* cam = moveCamera.Get();
     if (!cam) {
@@ -195,6 +199,14 @@ void Wasted::PhaseSlowMotion() {
             Own(Engine::Tweens::Animate(Engine::Tweens::Position(&c->GetNode()), HouseCameraPosition(), PanDuration))
                 .OnDone([this] { PhaseGrading(); });
         });
+}
+
+void Wasted::FadeOut(Engine::Ui::Group* g) {
+    if (!g) return;
+    // Faded and deaf at once: an invisible hand or menu must not be usable behind the sequence.
+    g->SetBlocksPointer(false);
+    g->SetInteractive(false);
+    Own(Engine::Ui::Tween::Alpha(g, 0, HideDuration));
 }
 
 void Wasted::PhaseGrading() {

@@ -73,8 +73,10 @@ public:
     // battle scene: `camera` is the main camera (its grading is switched on, neutral), `hide` the
     // interface groups the sequence fades away.
     static Wasted* Create(Engine::Camera* camera, const std::vector<Engine::Ui::Group*>& hide);
-    // Sort order of the defeat canvas: above the battle interface, below the scene fade.
-    static constexpr int CanvasSortOrder = 500;
+    // Sort order of the defeat canvas: above every interface canvas of the battle (the settings
+    // and its button included), below the scene fade. Every overlay canvas under it fades with
+    // hideGroup when the sequence starts, whoever built it.
+    static constexpr int CanvasSortOrder = 9000;
 
     void OnCreate() override;
     void Start() override;
@@ -87,6 +89,7 @@ private:
     void OnScreenDimClicked();
     Engine::Vec3 HouseCameraPosition() const;
     Engine::TweenHandle Own(Engine::TweenHandle h);
+    void FadeOut(Engine::Ui::Group* group);
 
     bool _isPlaying = false;
     bool _played = false;  // this battle has been lost: a second Play after the return does nothing

@@ -17,6 +17,9 @@
 #include "Showcase/CardShowcase.h"
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
+#include "UI/Popups/SettingPopup.h"
+#include "UI/Popups/SettingPopupBuilder.h"
+#include "UI/Buttons/MenuItemButton.h"
 #include "Items/Cards/Card.h"
 #include "app/TestApp.h"
 #include "camera/Camera.h"
@@ -204,4 +207,31 @@ TEST_F(Defeat, ASequenceCutShortByASceneChangeLeavesTheNextSceneRunning) {
     EXPECT_EQ(Wasted::Instance(), nullptr);
     EXPECT_FLOAT_EQ(Engine::Time::Scale(), 1);
     EXPECT_GT(Engine::Time::Dt(), 0);
+}
+
+TEST_F(Defeat, TheSettingsStayShutWhileItRunsByKeyAndByTheirButton) {
+    const auto settings = UI::Popups::SettingPopupBuilder::Build(true);
+    ASSERT_TRUE(settings.popup && settings.menuButton);
+    app.RunFor(0.5);
+    Wasted* wasted = Wasted::Instance();
+    const Engine::Vec2 buttonAt = Centre(settings.menuButton->GetNode());
+    TwoAtTheDoor();
+    ASSERT_GE(RunUntil([&] { return wasted->IsPlaying(); }), 0);
+    Engine::Input::InjectKey(Engine::Key::Escape, true);
+    app.Step();
+    Engine::Input::InjectKey(Engine::Key::Escape, false);
+    app.Step();
+    Click(buttonAt);
+    app.RunFor(0.5);
+    EXPECT_FALSE(settings.popup->isShowing());
+    EXPECT_FALSE(GameManager::IsPaused);
+    EXPECT_FLOAT_EQ(Engine::Time::Scale(), Wasted::SlowTimeScale);
+    // The button faded with the rest of the interface.
+    EXPECT_FLOAT_EQ(Engine::Ui::Group::EffectiveAlpha(settings.menuButton->GetNode()), 0);
+
+    // After the defeat screen's two seconds the click still returns home.
+    ASSERT_GE(RunUntil([&] { return wasted->CurrentPhase() == Wasted::Phase::Frozen; }), 0);
+    app.RunFor(Wasted::ClickableAfter + 0.1);
+    Click(Engine::Platform::ScreenSize() * 0.5f);
+    EXPECT_EQ(wasted->CurrentPhase(), Wasted::Phase::Returning);
 }
