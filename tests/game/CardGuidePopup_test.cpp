@@ -15,6 +15,7 @@
 #include "Items/Cards/CardOwner.h"
 #include "Manager/GameManager.h"
 #include "Showcase/CardShowcase.h"
+#include "UI/Components/EscapeKey.h"
 #include "UI/Popups/CardGuidePopup.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
@@ -217,6 +218,17 @@ TEST_F(Guide, TheBattleInterfacesButtonOpensItAndItsCloseButtonClosesIt) {
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().node->Name(), "CardGuideDim");
     Click(Centre(*close));
+    app.RunFor(0.5);
+    EXPECT_FALSE(guide->isShowing());
+    EXPECT_FALSE(GameManager::IsPaused);
+}
+
+TEST_F(Guide, EscClosesItAndGivesThePauseBack) {
+    auto* esc = Engine::Node::CreateRoot("Esc")->Add<UI::Components::EscapeKey>();
+    guide->PopupShow(0);
+    WaitLoaded();
+    app.RunFor(0.5);
+    esc->Press();
     app.RunFor(0.5);
     EXPECT_FALSE(guide->isShowing());
     EXPECT_FALSE(GameManager::IsPaused);

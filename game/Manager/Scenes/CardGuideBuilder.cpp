@@ -112,6 +112,7 @@ UI::Popups::CardGuidePopup* CardGuideBuilder::Build(Node* canvas, Items::Cards::
     CardGuidePopup* guide = rect->GetNode().Add<CardGuidePopup>();
     guide->posDisplay = {0, -10};
     guide->posHidden = {0, -1300};
+    guide->closesOnEscape = true;
     guide->ParkHidden();
     Node* root = &guide->GetNode();
     guide->dim = veilGroup;
