@@ -7,6 +7,7 @@
 // particle effects, draw calls of the frame, heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,14 +164,25 @@ struct Battle {
 };
 
 void Warm(TestApp& app, Battle& b) {
-    // Five seconds: every path has landed and relaunched from the pools many times over, and every
-    // list has grown to its working size.
-    for (int i = 0; i < 300; ++i) {
+    // Twelve seconds, longer than one walk of the targets there and back (8 s): every path has
+    // landed and relaunched from the pools many times over, the end effects have landed at every
+    // spot the walk reaches, and every pool and list has grown to its working size.
+    for (int i = 0; i < 720; ++i) {
         b.Walk();
         b.Refill();
         app.Step();
     }
     b.Refill();
+}
+
+// BREADFRONT_TRACE_ALLOCS=1 prints the call stack of every allocation of one traced second after
+// the warm-up (see AllocCounter.h), to find what a steady frame still allocates.
+template <class Frame>
+void TraceSecond(Frame frame) {
+    if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); !trace || *trace != '1') return;
+    Bench::TraceAllocations(true);
+    for (int i = 0; i < 60; ++i) frame();
+    Bench::TraceAllocations(false);
 }
 
 void BM_Projectiles500_DriverPass(benchmark::State& state) {
@@ -179,12 +191,25 @@ void BM_Projectiles500_DriverPass(benchmark::State& state) {
     Battle b;
     b.Build();
     Warm(app, b);
+    // The rest of the frame, untimed: the clock, the particle step that hands finished effects back
+    // to their pools, the draw list. Without it no end particle would ever finish, and every landing
+    // would have to make a new one.
+    auto restOfFrame = [&] {
+        b.Walk();
+        b.driver->SetEnabled(false);
+        app.Step();
+        b.driver->SetEnabled(true);
+    };
+    TraceSecond([&] {
+        restOfFrame();
+        b.driver->Update();
+        b.Refill();
+    });
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Time::BeginFrame(1.0 / 60);  // the next frame's clock, as the app loop sets it
-        b.Walk();
+        restOfFrame();
         state.ResumeTiming();
         const long before = BenchAllocations();
         b.driver->Update();
@@ -204,6 +229,11 @@ void BM_Projectiles500_Particles300_Frame(benchmark::State& state) {
     Battle b;
     b.Build();
     Warm(app, b);
+    TraceSecond([&] {
+        b.Walk();
+        app.Step();
+        b.Refill();
+    });
     long allocs = 0;
     int64_t frames = 0;
     for (auto _ : state) {

@@ -36,6 +36,8 @@ void ParticleEmitter::Clear() {
 void ParticleEmitter::Spawn(int count, Pcg32& r, float xSign, float scale) {
     const EmitterData& d = *_data;
     const Node& node = GetNode();
+    // The whole budget at once: a pooled effect keeps it, so replays never grow the list again.
+    if (count > 0 && _particles.capacity() < size_t(d.maxParticles)) _particles.reserve(size_t(d.maxParticles));
     for (int i = 0; i < count && int(_particles.size()) < d.maxParticles; ++i) {
         Particle p;
         Vec2 pos = d.offset;

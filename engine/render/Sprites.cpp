@@ -258,14 +258,22 @@ int LoadIndex(std::string_view indexPath) {
     const std::string folder = FolderOf(indexPath);
     int added = 0;
     struct Pending {
-        std::string name, group;
+        std::string name, file;
         TexturePtr img;
         Vec2 pivot;
         float ppu;
         Vec4 border;
     };
+    // Sprites of one group are placed on one page: a character's parts ("baker_arm", "baker_body",
+    // named alike) so an interface skeleton draws from one texture, and whatever the art puts in one
+    // atlas group ("atlas": "fx" on the projectiles, so thrown things and the effects around them
+    // batch together in flight). A group gathers from anywhere in the index, not only neighbours.
+    std::vector<std::string> groupKeys;
+    std::vector<std::vector<Pending>> groups;
     std::vector<Pending> pending;
     auto flush = [&] {
+        for (Pending& q : pending) q.img = Textures::LoadPng(q.file);
+        std::erase_if(pending, [](const Pending& q) { return !q.img; });
         std::vector<std::pair<int, int>> sizes;
         for (const Pending& q : pending) sizes.emplace_back(q.img->Width(), q.img->Height());
         const std::vector<Spot> spots = pending.size() > 1 ? PlaceGroup(sizes) : std::vector<Spot>{};
@@ -312,20 +320,32 @@ int LoadIndex(std::string_view indexPath) {
             else bad("border", "应为四个非负数，不使用九宫格");
         }
         const std::string name = e["name"].get<std::string>();
-        if (store.sprites.count(name) ||
-            std::any_of(pending.begin(), pending.end(), [&](const Pending& q) { return q.name == name; })) {
+        std::string group = name.substr(0, name.find('_'));
+        if (e.contains("atlas")) {
+            if (e["atlas"].is_string() && !e["atlas"].get<std::string>().empty()) group = e["atlas"].get<std::string>();
+            else bad("atlas", "应为非空字符串，按名字分组");
+        }
+        if (store.sprites.count(name) || std::any_of(groups.begin(), groups.end(), [&](const std::vector<Pending>& g) {
+                return std::any_of(g.begin(), g.end(), [&](const Pending& q) { return q.name == name; });
+            })) {
             bad("name", "重复的精灵名，保留第一个");
             continue;
         }
         const std::string file = e["file"].get<std::string>();
-        TexturePtr img = Textures::LoadPng(file.size() && file[0] == '/' ? file : folder + file);
-        if (!img) continue;
-        // Sprites named alike ("baker_arm", "baker_body") are one character's parts: placed together.
-        const std::string group = name.substr(0, name.find('_'));
-        if (!pending.empty() && pending.front().group != group) flush();
-        pending.push_back({name, group, std::move(img), pivot, ppu, border});
+        auto at = std::find(groupKeys.begin(), groupKeys.end(), group);
+        if (at == groupKeys.end()) {
+            groupKeys.push_back(group);
+            groups.emplace_back();
+            at = groupKeys.end() - 1;
+        }
+        groups[size_t(at - groupKeys.begin())].push_back(
+            {name, file.size() && file[0] == '/' ? file : folder + file, nullptr, pivot, ppu, border});
     }
-    flush();
+    // One group's images are decoded at a time, so the whole art never sits in memory twice.
+    for (std::vector<Pending>& g : groups) {
+        pending = std::move(g);
+        flush();
+    }
     return added;
 }
 

@@ -84,6 +84,7 @@ private:
         std::vector<T*> items;
     };
     static constexpr size_t kNone = ~size_t(0);
+    static constexpr size_t kCellRoom = 8;
     static constexpr int32_t kEmpty = -1;
 
     // Cell coordinates packed into one key; lookups only, no order of the table is ever read.
@@ -115,6 +116,10 @@ private:
         } else {
             index = _cells.size();
             _cells.emplace_back();
+            // Room for a busy spot from the start: cells are handed out again in any order from
+            // the free list, so one that grew to two items once would otherwise regrow each time
+            // it comes back for a spot with a few more.
+            _cells[index].items.reserve(kCellRoom);
         }
         _cells[index].key = key;
         Insert(key, int32_t(index));

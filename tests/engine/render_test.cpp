@@ -468,6 +468,36 @@ TEST(Sprites, PartsNamedAlikeShareOnePageEvenWhenAnEarlierPageHasRoomForSome) {
     EXPECT_EQ(Sprites::Find("tiny")->texture, Sprites::Find("wall_a")->texture);
 }
 
+TEST(Sprites, AtlasGroupJoinsSpritesFromAnywhereInTheIndexOnOnePage) {
+    TestApp app;
+    const std::string dir = ::testing::TempDir();
+    auto png = [&](const char* name, int w, int h) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 200);
+        ASSERT_TRUE(stbi_write_png((dir + "/" + name + ".png").c_str(), w, h, 4, px.data(), w * 4));
+    };
+    Sprites::Reset();  // an empty atlas, whatever earlier tests packed
+    png("atlas_big", 2040, 1700);
+    png("atlas_small", 300, 300);
+    // The effects fit beside the first wall; the wall between them fills that page, so the thrown
+    // melon, packed alone, would land on a later page than the effects it flies among.
+    std::ofstream(dir + "/sprites_atlas.json") << R"([
+        {"name": "spark_puff", "file": "atlas_small.png"},
+        {"name": "spark_star", "file": "atlas_small.png"},
+        {"name": "card_wall", "file": "atlas_big.png"},
+        {"name": "map_wall", "file": "atlas_big.png"},
+        {"name": "proj_melon", "file": "atlas_small.png", "atlas": "spark"},
+        {"name": "odd", "file": "atlas_small.png", "atlas": 3}
+    ])";
+    LogCapture log;
+    EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_atlas.json"), 6);
+    const Sprite* puff = Sprites::Find("spark_puff");
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(Sprites::Find("spark_star")->texture, puff->texture);
+    EXPECT_EQ(Sprites::Find("proj_melon")->texture, puff->texture);
+    EXPECT_TRUE(log.Contains("[5].atlas"));  // a bad group is named and the sprite still loads
+    ASSERT_NE(Sprites::Find("odd"), nullptr);
+}
+
 TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
     TestApp app;
     size_t svgs = 0;
@@ -483,7 +513,17 @@ TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
     EXPECT_EQ(bread->pixelsPerUnit, 200);
     EXPECT_EQ(bread->pixelSize, (Vec2{128, 128}));  // 64 reference pixels drawn at 2x
     EXPECT_NEAR(bread->WorldSize().x, 0.64f, 1e-6f);
-
+    // Projectiles fly among the effects and are drawn in the same pass: on one page they batch
+    // into a few draw calls instead of one per change of page along the depth order.
+    const Sprite* fx = Sprites::Find("fx_soft_dot");
+    ASSERT_NE(fx, nullptr);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(BF_ASSET_DIR) + "/art")) {
+        const std::string folder = e.path().parent_path().filename().string();
+        if (e.path().extension() != ".svg" || (folder != "fx" && folder != "projectiles")) continue;
+        const Sprite* sp = Sprites::Find(e.path().stem().string());
+        ASSERT_NE(sp, nullptr) << e.path();
+        EXPECT_EQ(sp->texture, fx->texture) << e.path().stem() << " is on another atlas page than the effects";
+    }
 }
 
 TEST(RenderOutline, HighlightSwitchesSubtreeToFillOutlineKeepsFillAndRestores) {

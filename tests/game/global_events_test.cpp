@@ -78,10 +78,10 @@ TEST_F(GlobalEventsTest, EveryEventReachesItsOwnHandlers) {
     tokens.push_back(GlobalEvents::OnClickDeckCard.Add([&](Items::Cards::Card*) { log("deck"); }));
     tokens.push_back(GlobalEvents::OnSelectCharacter.Add([&](Characters::Common::Character*, bool s) { if (s) log("select"); }));
     tokens.push_back(GlobalEvents::OnRemoveCharButtonChanged.Add([&](bool a) { if (a) log("remove"); }));
-    tokens.push_back(GlobalEvents::OnEquipRemovedFromCharacter.Add([&](Items::Equipments::Equipment*) { log("off"); }));
-    tokens.push_back(GlobalEvents::OnEquipAddedToCharacter.Add([&](Items::Equipments::Equipment*) { log("on"); }));
-    tokens.push_back(GlobalEvents::OnEquipBeginDrag.Add([&](Items::Equipments::Equipment*) { log("equipdrag"); }));
-    tokens.push_back(GlobalEvents::OnEquipClick.Add([&](Items::Equipments::Equipment*, bool s) { if (s) log("equipclick"); }));
+    tokens.push_back(GlobalEvents::OnEquipRemovedFromCharacter.Add([&](Characters::Common::Equipment*) { log("off"); }));
+    tokens.push_back(GlobalEvents::OnEquipAddedToCharacter.Add([&](Characters::Common::Equipment*) { log("on"); }));
+    tokens.push_back(GlobalEvents::OnEquipBeginDrag.Add([&](Characters::Common::Equipment*) { log("equipdrag"); }));
+    tokens.push_back(GlobalEvents::OnEquipClick.Add([&](Characters::Common::Equipment*, bool s) { if (s) log("equipclick"); }));
     tokens.push_back(GlobalEvents::OnCharDetailPopupShowChanged.Add([&](bool s) { if (s) log("popup"); }));
     tokens.push_back(GlobalEvents::OnHealthBarVisibilityChanged.Add([&](bool s) { if (!s) log("bars"); }));
     tokens.push_back(GlobalEvents::OnGameStateChanged.Add([&](bool s) { if (s) log("state"); }));

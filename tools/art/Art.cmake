@@ -3,7 +3,7 @@
 # world unit and rasterised at 2x (200 px per unit) for high-DPI screens. Sprite names are the file
 # stems and must be unique. The root <svg> may carry data-pivot="x y" (normalised, from the
 # bottom-left; default "0.5 0.5") and data-border="l b r t" (nine-slice borders in whole reference
-# pixels).
+# pixels) and data-atlas="group" (placed on one atlas page with the sprites named "group_*").
 find_program(BF_RSVG_CONVERT rsvg-convert)
 file(GLOB_RECURSE BF_ART_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.svg)
 list(SORT BF_ART_SVGS)

@@ -1,5 +1,7 @@
 # Writes the sprite index: one entry per SVG with its stem as the name, the PNG beside the index,
-# the pivot from the root element's data-pivot attribute and the raster scale.
+# the pivot from the root element's data-pivot attribute and the raster scale. A data-atlas="group"
+# attribute puts the sprite in that atlas group (placed on one page with the sprites named
+# "group_*"), for art drawn in one pass with another folder's.
 # Inputs: OUT (index path), SVGS ('|'-separated list), PPU, ZOOM (raster scale of the SVG units).
 string(REPLACE "|" ";" svgs "${SVGS}")
 set(entries "")
@@ -28,7 +30,14 @@ foreach(svg ${svgs})
   elseif(text MATCHES "data-border=")
     message(WARNING "art: ${svg}: data-border must be four whole numbers \"left bottom right top\"; ignored")
   endif()
-  list(APPEND entries "  {\"name\": \"${stem}\", \"file\": \"${stem}.png\", \"pivot\": [${px}, ${py}], \"ppu\": ${PPU}${border}}")
+  set(atlas "")
+  string(REGEX MATCH "data-atlas=\"([A-Za-z0-9]+)\"" a "${text}")
+  if(a)
+    set(atlas ", \"atlas\": \"${CMAKE_MATCH_1}\"")
+  elseif(text MATCHES "data-atlas=")
+    message(WARNING "art: ${svg}: data-atlas must be one word of letters and digits; ignored")
+  endif()
+  list(APPEND entries "  {\"name\": \"${stem}\", \"file\": \"${stem}.png\", \"pivot\": [${px}, ${py}], \"ppu\": ${PPU}${border}${atlas}}")
 endforeach()
 string(REPLACE ";" ",\n" body "${entries}")
 get_filename_component(dir ${OUT} DIRECTORY)

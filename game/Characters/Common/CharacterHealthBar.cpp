@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Characters/Common/Equipment.h"
 #include "Commons/Tools/GlobalEvents.h"
+#include "Items/Equipments/EquipmentData.h"
 #include "prefs/Prefs.h"
 
 namespace Characters::Common {
@@ -35,11 +37,13 @@ void CharacterHealthBar::Spawn() {
     }
     UpdateLevel(1);
     if (Engine::Node* fill = fillTrans.Get()) fill->SetLocalScale({1, 1, 0});
+    UpdateEquip({});
 }
 
 void CharacterHealthBar::Return() {
     _visibilityTween.Kill();
     SetAlpha(1);
+    UpdateEquip({});
     if (_visibilityListener) Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Remove(_visibilityListener);
     _visibilityListener = {};
 }
@@ -66,6 +70,22 @@ void CharacterHealthBar::UpdateHealth(float lostHealth, float maxHealth) {
 
 void CharacterHealthBar::SetHealthPercent(float percent) {
     if (Engine::Node* fill = fillTrans.Get()) fill->SetLocalScale({percent, 1, 0});
+}
+
+void CharacterHealthBar::UpdateEquip(const std::vector<Equipment*>& equipList) {
+    for (size_t i = 0; i < equipRenderers.size(); ++i) {
+        Engine::SpriteDrawable* icon = equipRenderers[i].Get();
+        if (!icon) continue;
+        const Equipment* piece = i < equipList.size() ? equipList[i] : nullptr;
+        Engine::Node* slot = icon->GetNode().Parent();
+        if (!piece || !piece->data) {
+            icon->SetSprite(static_cast<const Engine::Sprite*>(nullptr));
+            if (slot) slot->SetLocalScale({0, 0, 0});
+            continue;
+        }
+        icon->SetSprite(piece->data->sprite);
+        if (slot) slot->SetLocalScale({1, 1, 1});
+    }
 }
 
 void CharacterHealthBar::UpdateLevel(int level) {

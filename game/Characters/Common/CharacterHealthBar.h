@@ -1,6 +1,8 @@
 #pragma once
 // The small bar over a character: the remaining health as the fill's horizontal scale, and the
-// level digits. It fades in and out with the player's health-bar setting.
+// level digits and up to three icons of the equipment worn. It fades in and out with the player's
+// health-bar setting.
+#include <array>
 #include <vector>
 
 #include "Characters/Common/CharacterType.h"
@@ -11,6 +13,8 @@
 #include "tween/Tween.h"
 
 namespace Characters::Common {
+
+class Equipment;
 
 class CharacterHealthBar : public Engine::Component, public Commons::Tools::IPoolable {
     BF_COMPONENT(CharacterHealthBar)
@@ -24,6 +28,8 @@ public:
     Engine::Ref<Engine::Node> fillTrans;
     std::vector<Engine::Ref<Engine::SpriteDrawable>> digitRenderers;  // tens (or single), units
     std::vector<std::string> levelNumbers;                            // digit sprite names 0..9
+    // The equipment icons, each in a slot node of its own ("EquipSlotGroup/Slot (i)").
+    std::array<Engine::Ref<Engine::SpriteDrawable>, 3> equipRenderers;
 
     void OnCreate() override;
     void OnDestroying() override;
@@ -34,6 +40,8 @@ public:
     void UpdateHealth(float lostHealth, float maxHealth);
     void SetHealthPercent(float percent);
     void UpdateLevel(int level);
+    // The first three pieces' pictures in the slots, in order; the other slots hidden.
+    void UpdateEquip(const std::vector<Equipment*>& equipList);
     void SetAlpha(float alpha);
     void SetLayer(int layer);
     float Alpha() const { return _alpha; }

@@ -1,6 +1,10 @@
 #include "Characters/Common/CharacterTemplateBuilder.h"
 
+#include <array>
+#include <string>
+
 #include "Characters/Common/CharacterHealthBar.h"
+#include "Characters/Common/CharacterInteraction.h"
 #include "Characters/Controller/CharShadowFitter.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Tools/SortingLayer.h"
@@ -66,6 +70,7 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
     button->SetLayer(Engine::Layers::Index("Clickable"));
     if (ally) button->SetTag("Ally");
     button->Add<Engine::Collider>(Engine::Collider::Box{parts.clickSize, parts.clickOffset});
+    button->Add<CharacterInteraction>();
     root.CreateChild("ChestFollower")->SetLocalPosition({0, parts.chestY, 0});
 
     // The health bar over the head: a frame and a fill scaled from its left end.
@@ -81,9 +86,24 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
     fill->SetLayer(SortingLayer::Foreground);
     fill->order = 1;
     fill->color = ally ? CharacterHealthBar::AllyHealthBarColor : CharacterHealthBar::EnemyHealthBarColor;
+    // Up to three small pictures of the pieces worn, in a row over the bar.
+    Node* equipGroup = barNode->CreateChild("EquipSlotGroup");
+    equipGroup->SetLocalPosition({0, 0.28f, 0});
+    std::array<Engine::SpriteDrawable*, 3> equipIcons{};
+    for (int i = 0; i < 3; ++i) {
+        Node* slot = equipGroup->CreateChild("Slot (" + std::to_string(i) + ")");
+        slot->SetLocalPosition({(i - 1) * 0.3f, 0, 0});
+        slot->SetLocalScale({0, 0, 0});
+        Node* icon = slot->CreateChild("Icon");
+        icon->SetLocalScale({0.5f, 0.5f, 1});
+        equipIcons[static_cast<size_t>(i)] = icon->Add<Engine::SpriteDrawable>();
+        equipIcons[static_cast<size_t>(i)]->SetLayer(SortingLayer::Foreground);
+        equipIcons[static_cast<size_t>(i)]->order = 2;
+    }
     auto* bar = barNode->Add<CharacterHealthBar>();
     bar->healthBarOwner = parts.side;
     bar->fillTrans = fillNode;
+    for (size_t i = 0; i < 3; ++i) bar->equipRenderers[i] = equipIcons[i];
 }
 
 }  // namespace Characters::Common

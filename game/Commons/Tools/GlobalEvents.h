@@ -9,11 +9,9 @@
 namespace Items::Cards {
 class Card;
 }
-namespace Items::Equipments {
-class Equipment;
-}
 namespace Characters::Common {
 class Character;
+class Equipment;
 }
 
 namespace Commons::Tools {
@@ -21,7 +19,7 @@ namespace Commons::Tools {
 class GlobalEvents {
 public:
     using Card = Items::Cards::Card;
-    using Equipment = Items::Equipments::Equipment;
+    using Equipment = Characters::Common::Equipment;
     using Character = Characters::Common::Character;
 
     // The map camera's size after a zoom step (already clamped).

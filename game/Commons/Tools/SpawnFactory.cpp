@@ -8,9 +8,11 @@
 #include "Characters/Common/AllyData.h"
 #include "Characters/Common/Enemy.h"
 #include "Characters/Common/EnemyDataList.h"
+#include "Characters/Common/Equipment.h"
 #include "Characters/Enemies/Cheems_E1.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
+#include "Items/Equipments/EquipmentData.h"
 #include "Manager/GameManager.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
@@ -180,6 +182,40 @@ Ally* SpawnFactory::SpawnAlly(const AllyData& data, UI::Cell& cell) {
     ally->Initialize(&data, &cell, {0, 0});
     cell.allyOwner = ally;
     return ally;
+}
+
+std::vector<std::shared_ptr<const Items::Equipments::EquipmentData>> SpawnFactory::Equipments() {
+    // Listed once per run by the asset cache; a kind that failed to load is already logged there.
+    return Engine::Assets::GetFolder<Items::Equipments::EquipmentData>(Items::Equipments::EquipmentData::Folder);
+}
+
+Characters::Common::Equipment* SpawnFactory::SpawnEquip(std::shared_ptr<const Items::Equipments::EquipmentData> data) {
+    if (!data) return nullptr;
+    PoolManager* pools = PoolManager::Instance();
+    Characters::Common::Equipment* templ = Characters::Common::Equipment::Template();
+    if (!pools || !templ) {
+        Log::Error("SpawnFactory: 没有对象池或装备模板，无法生成装备 {}", data->equipId);
+        return nullptr;
+    }
+    Characters::Common::Equipment* piece = pools->Spawn(templ, PoolType::Equip);
+    if (piece) piece->Initialize(std::move(data));
+    return piece;
+}
+
+std::vector<Characters::Common::Equipment*> SpawnFactory::SpawnAllEquip() {
+    std::vector<Characters::Common::Equipment*> out;
+    for (const auto& data : Equipments())
+        if (Characters::Common::Equipment* piece = SpawnEquip(data)) out.push_back(piece);
+    return out;
+}
+
+Characters::Common::Equipment* SpawnFactory::SpawnEquipByRandom() {
+    const auto kinds = Equipments();
+    if (kinds.empty()) {
+        Log::Warning("SpawnFactory: {} 中没有装备", Items::Equipments::EquipmentData::Folder);
+        return nullptr;
+    }
+    return SpawnEquip(kinds[static_cast<size_t>(Engine::Random::Int(0, static_cast<int>(kinds.size())))]);
 }
 
 }  // namespace Commons::Tools

@@ -4,8 +4,10 @@
 // pools; the factory adds the lookup of the definition and of its template, and the
 // initialisation call. A missing definition or template is logged and answered with none, and
 // callers must accept none.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Core.h"
 
@@ -15,7 +17,11 @@ class AllyData;
 class Enemy;
 class EnemyData;
 class EnemyDataList;
+class Equipment;
 }  // namespace Characters::Common
+namespace Items::Equipments {
+class EquipmentData;
+}
 namespace UI {
 class Cell;
 }
@@ -41,6 +47,15 @@ public:
     static const Characters::Common::EnemyDataList* EnemyList();
     // The first definition with exactly this id, or none (logged as "<id> is not found in enemyDataSO").
     static const Characters::Common::EnemyData* FindEnemy(std::string_view enemyId);
+
+    // Every equipment kind under "SO/Equipments", in file order (empty when there is none).
+    static std::vector<std::shared_ptr<const Items::Equipments::EquipmentData>> Equipments();
+    // One new piece of every kind, in asset order; an empty list without kinds or pools.
+    static std::vector<Characters::Common::Equipment*> SpawnAllEquip();
+    // One new piece of a kind drawn uniformly; none without kinds or pools.
+    static Characters::Common::Equipment* SpawnEquipByRandom();
+    // One new piece of this kind from the equipment pool; none without pools.
+    static Characters::Common::Equipment* SpawnEquip(std::shared_ptr<const Items::Equipments::EquipmentData> data);
 
 private:
     static Characters::Common::Enemy* SpawnEnemy(const Characters::Common::EnemyData& definition, UI::Cell& cell,
