@@ -22,6 +22,7 @@
 #include "core/Core.h"
 #include "log/Log.h"
 #include "random/Random.h"
+#include "Commons/Wasted.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
@@ -50,6 +51,12 @@ struct WaveRun {
     ~WaveRun() { Engine::Log::SetEcho(true); }
 
     void Start() {
+        // Nobody defends this board: the first enemy in the house would lose the battle and stop
+        // the waves. The schedule is what is measured here, so the defeat is taken out.
+        if (Commons::Wasted* wasted = Commons::Wasted::Instance()) {
+            Engine::Destroy(wasted->NodePtr());
+            app.Step();
+        }
         startFrame = app.Frames();
         Manager::GameManager::IsStartGame = true;
         Commons::Tools::GlobalEvents::NotifyOnGameStateChanged(true);

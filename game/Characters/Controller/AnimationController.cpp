@@ -9,6 +9,7 @@
 #include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Sounds/SoundManager.h"
+#include "Commons/Wasted.h"
 #include "Items/Cards/ResistanceType.h"
 #include "render/SpriteDrawable.h"
 #include "time/Time.h"
@@ -120,8 +121,10 @@ void AnimationController::ProcessMovement() {
         }
     }
     if (_pathList.empty() && !_isReached) {
-        // An enemy at the end of its path stands inside the house; the defeat sequence that
-        // follows belongs to the defeat screen.
+        // An enemy at the end of its path stands inside the house: the battle is lost. The
+        // sequence starts once, however many enemies arrive in the same frame.
+        if (_character->characterType() == CharacterType::Enemy)
+            if (Commons::Wasted* wasted = Commons::Wasted::Instance()) wasted->Play();
         if (_character->eventManager) _character->eventManager->NotifyOnMoveComplete();
         _moveEnable = false;
         _isReached = true;

@@ -6,11 +6,13 @@
 #include "Characters/Common/AllyDataList.h"
 
 #include "Commons/Tools/PoolManager.h"
+#include "Commons/Wasted.h"
 #include "Core/ToolKits/Extensions.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Items/Cards/Card.h"
 #include "Items/Cards/CardPlacement.h"
 #include "Manager/GameManager.h"
+#include "Manager/Scenes/CardGuideBuilder.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
 #include "UI/Components/SpriteNumberGUI.h"
@@ -321,6 +323,12 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         ui.deck->slotTemplate = &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode();
         ui.deck->baseCardTemplate = CardTemplate();
     }
+
+    // The card guide and its button.
+    ui.guide = CardGuideBuilder::Build(uiNode, CardTemplate(), &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode());
+
+    // The defeat sequence fades the whole interface (and the top layer's flights) away.
+    ui.wasted = Commons::Wasted::Create(game.mainCamera.Get(), {uiNode->Add<Group>(), topNode->Add<Group>()});
 
     Items::Cards::CardPlacement::InstallCellServices();
     return ui;

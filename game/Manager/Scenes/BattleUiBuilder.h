@@ -1,10 +1,13 @@
 #pragma once
 // Builds the battle's interface: the interface, top and scene canvases, the card templates (deck
 // and hand card, placeholder, deck slot, the plain card picture of previews and cells), the bread,
-// experience and coin counters, the deck and the hand, and connects the board's tap-to-place to
-// the cards. The battle scene calls Build once, after its battle manager, pools and board exist.
+// experience and coin counters, the deck and the hand, the card guide and its button, the defeat
+// screen, and connects the board's tap-to-place to the cards. The battle scene calls Build once, after its battle manager, pools and board exist.
 namespace Engine::Ui {
 class Canvas;
+}
+namespace Commons {
+class Wasted;
 }
 namespace Commons::Tools {
 class PoolManager;
@@ -19,6 +22,7 @@ class ExpCounterPopup;
 }  // namespace UI::Counter
 namespace UI::Popups {
 class CardDeckPopup;
+class CardGuidePopup;
 class CardHandPopup;
 }  // namespace UI::Popups
 
@@ -48,6 +52,8 @@ public:
         UI::Counter::CoinCounterPopup* coin = nullptr;
         UI::Popups::CardDeckPopup* deck = nullptr;
         UI::Popups::CardHandPopup* hand = nullptr;
+        UI::Popups::CardGuidePopup* guide = nullptr;
+        Commons::Wasted* wasted = nullptr;  // the defeat sequence and its screen
     };
     static BattleUi Build(GameManager& game, Commons::Tools::PoolManager& pools);
 

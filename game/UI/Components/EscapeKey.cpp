@@ -1,5 +1,6 @@
 #include "UI/Components/EscapeKey.h"
 
+#include "Commons/Wasted.h"
 #include "Core/UI/DynamicUI.h"
 #include "Manager/SceneManager.h"
 #include "UI/Buttons/MenuItemButton.h"
@@ -15,6 +16,8 @@ void EscapeKey::Update() {
 void EscapeKey::Press() {
     if (const Manager::SceneManager* scenes = Manager::SceneManager::Instance(); scenes && scenes->IsChangingScene())
         return;
+    // A lost battle answers nothing but the click on its defeat screen.
+    if (Commons::Wasted::IsPlayingNow()) return;
     if (Core::UI::DynamicUI* top = Core::UI::DynamicUI::TopEscapable()) {
         top->PopupHide(0);
         return;
