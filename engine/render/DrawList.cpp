@@ -7,6 +7,9 @@ void DrawList::Clear() {
     _world.clear();
     _ui.clear();
     _indices.clear();
+    // Emptied, not destroyed: their storage stays for the next frame's copies, but the textures
+    // they held are let go now, as a cleared list always did (a texture may not outlive its scene).
+    for (size_t i = 0; i < _blockCount; ++i) _blocks[i].Clear();
     _blockCount = 0;
     _open = false;
 }
