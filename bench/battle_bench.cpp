@@ -27,6 +27,7 @@
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SpawnFactory.h"
 #include "Manager/GameManager.h"
+#include "Manager/Scenes/GameScene.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
@@ -63,6 +64,9 @@ struct Board {
         Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         Scenes::LoadNow("GameScene");
         app.Step();
+        // The battle starts as the player starts it (the waves and the bread come with it).
+        for (Node* root : SceneRoots())
+            if (auto* scene = root->Find<Manager::Scenes::GameScene>()) scene->OnCombatStartButtonClick();
         auto* game = Manager::GameManager::Instance();
         auto* pools = Commons::Tools::PoolManager::Instance();
 
@@ -72,7 +76,7 @@ struct Board {
         auto list = std::make_shared<Characters::Common::EnemyDataList>(*game->enemyDataSO);
         for (auto& e : list->list) e.commonStats.health = kDurable;
         game->enemyDataSO = list;
-        // The scene's own stand-in makes way for durable ones.
+        // Any ally already on the board makes way for durable ones.
         std::vector<Component*> standIns;
         for (const auto& h : pools->ActiveAllies()) standIns.push_back(h.Get());
         for (Component* c : standIns) pools->Recycle(c);

@@ -13,6 +13,7 @@
 #include "Commons/Tools/PoolManager.h"
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BattleUiBuilder.h"
+#include "Manager/Scenes/GameSceneBuilder.h"
 #include "Showcase/CardShowcase.h"
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
@@ -80,5 +81,22 @@ void BM_BattleInterfaceOnTheBoard(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_BattleInterfaceOnTheBoard)->Unit(benchmark::kMicrosecond);
+
+// The battle scene itself after its opening (camera pan done, popups and buttons in), with 16
+// cards in the hand and the deck open: the frame a player sees while choosing cards.
+void BM_BattleSceneOpeningFrame(benchmark::State& state) {
+    Engine::TestApp app;
+    Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+    Engine::Scenes::LoadNow("GameScene");
+    app.RunFor(3.5);
+    auto* deck = UI::Popups::CardDeckPopup::Instance();
+    auto* hand = UI::Popups::CardHandPopup::Instance();
+    const std::vector<Items::Cards::Card*> cards = deck->GetAllCard();
+    for (int i = 0; hand->HandCount() < 16 && !cards.empty(); ++i) hand->AddCard(cards[static_cast<size_t>(i) % cards.size()]);
+    app.RunFor(1.0);
+    for (auto _ : state) app.Step();
+    Report(state);
+}
+BENCHMARK(BM_BattleSceneOpeningFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,8 +11,10 @@ target_link_options(breadfront PRIVATE
   # Preferences are kept in the browser's IndexedDB: the page mounts it over SDL's folder.
   -lidbfs.js "SHELL:-sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  # The example battle scripts, so a page can be given one (?args=--script /examples/...).
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/examples@/examples"
   "SHELL:--preload-file ${BREADFRONT_WEB_FONT}@/fonts/wqy-microhei.ttc")
-set(bf_packaged ${CMAKE_SOURCE_DIR}/assets)
+set(bf_packaged ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/examples)
 foreach(dir art sounds)
   set(src "")
   if(BREADFRONT_WEB_GENERATED AND EXISTS ${BREADFRONT_WEB_GENERATED}/${dir})

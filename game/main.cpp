@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "Manager/SceneManager.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
+#include "Manager/BattleScript.h"
+#include "Manager/BattleScriptRunner.h"
+#include "app/App.h"
 #include "camera/Camera.h"
 #include "core/Core.h"
 #include "log/Log.h"
@@ -23,15 +27,21 @@ constexpr const char* kHelp =
     "  --headless         run without a window, with a fixed 1/60 s frame time and no frame limiter\n"
     "                     (without --frames it runs until the game asks to exit)\n"
     "  --frames N         stop after N frames (windowed or headless)\n"
-    "  --scene NAME       open this registered scene first (default: Placeholder, an empty sky;\n"
-    "                     HomeScene is the title screen, GameScene the battle)\n"
+    "  --scene NAME       open this registered scene first (default: HomeScene, the title screen,\n"
+    "                     whose button leads into GameScene, the battle; with --script, GameScene;\n"
+    "                     Placeholder is an empty sky)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
+    "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
     "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
     "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
     "                     same battle\n"
     "  --fixed-step       windowed frames advance 1/60 s of game time each, however long they take\n"
-    "                     (screenshots of moving things at an exact moment)\n";
+    "                     (screenshots of moving things at an exact moment)\n"
+    "  --script FILE      play the battle script FILE (JSON, see the README): its timed actions go\n"
+    "                     through the pointer as a player's would, and the run ends with the script;\n"
+    "                     a script that cannot be read or checked is refused before the battle\n"
+    "  --log FILE         with --script, write the battle log (JSON) to FILE\n";
 
 // An empty sky until the game's scenes exist.
 void BuildPlaceholder() {
@@ -64,6 +74,9 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     Engine::App::RunOptions options;
+    std::string scriptPath, logPath;
+    bool hasSeed = false;
+    int32_t runSeed = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -87,11 +100,25 @@ int main(int argc, char** argv) {
             const char* v = value("--scene");
             if (!v || !*v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (a == "--shot-dir") {
+            const char* v = value("--shot-dir");
+            if (!v || !*v) return Usage("--shot-dir needs a folder");
+            options.shotDir = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             int32_t seed = 0;
             if (!v || !ParseSeed(v, seed)) return Usage("--seed needs a whole number from -2147483648 to 2147483647");
             Engine::Random::SetRunSeed(seed);
+            hasSeed = true;
+            runSeed = seed;
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v || !*v) return Usage("--script needs a file name");
+            scriptPath = v;
+        } else if (a == "--log") {
+            const char* v = value("--log");
+            if (!v || !*v) return Usage("--log needs a file name");
+            logPath = v;
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v || !*v) return Usage("--screenshot needs a file name");
@@ -101,14 +128,31 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.screenshot.empty() && options.frames < 1) options.frames = 1;
+    if (!logPath.empty() && scriptPath.empty()) return Usage("--log needs --script");
 
     Engine::Log::SetEcho(true);
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();
-    // The battle's tests and scripts name their scene; the start scene stays the empty sky until
-    // the title screen is complete.
-    if (options.scene.empty()) options.scene = "Placeholder";
+    // The game starts on its title screen, a battle script in the battle; tests name what they need.
+    if (options.scene.empty()) {
+        const std::string first = scriptPath.empty() ? Manager::SceneManager::HomeSceneName : "GameScene";
+        options.scene = Engine::Scenes::IsRegistered(first) ? first : "Placeholder";
+    }
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
+    if (!scriptPath.empty()) {
+        // The whole script is checked before anything is played: a bad entry stops the run here.
+        Manager::BattleScript script;
+        std::string error;
+        if (!Manager::BattleScript::Load(scriptPath, Manager::BattleScriptRunner::DeckIds(), script, error)) {
+            std::fprintf(stderr, "breadfront: battle script refused: %s\n", error.c_str());
+            return 2;
+        }
+        Engine::App::OnStartup([script = std::move(script), logPath, hasSeed, runSeed]() mutable {
+            auto* runner = Manager::BattleScriptRunner::Install(std::move(script), logPath, true);
+            runner->hasSeed = hasSeed;
+            runner->seed = runSeed;
+        });
+    }
     return Engine::App::Run(options);
 }

@@ -8,11 +8,19 @@
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
+#include <csignal>
+#include <string>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 namespace Engine::App {
+
+namespace {
+volatile std::sig_atomic_t g_shotRequests = 0;
+[[maybe_unused]] void OnShotSignal(int) { g_shotRequests = g_shotRequests + 1; }
+}  // namespace
 
 int Run(const RunOptions& o) {
     if (!Scenes::IsRegistered(o.scene)) {
@@ -26,6 +34,9 @@ int Run(const RunOptions& o) {
         Platform::SetScreenSize({1920, 1080});
     }
     Input::SetTouchEmulation(o.touchEmulation);
+#if defined(SIGUSR1) && !defined(__EMSCRIPTEN__)
+    if (!o.shotDir.empty()) std::signal(SIGUSR1, &OnShotSignal);
+#endif
     StartUp();
     Scenes::LoadNow(o.scene);
 
@@ -35,6 +46,7 @@ int Run(const RunOptions& o) {
         RunOptions o;
         int status = 0;
         int frame = 0;
+        int shots = 0;
         double last = 0;
         bool done = false;
         void Step() {
@@ -49,6 +61,11 @@ int Run(const RunOptions& o) {
             Frame(dt);
             bool lastFrame = o.frames > 0 && frame >= o.frames;
             if (lastFrame && !o.screenshot.empty() && !TakeScreenshot(o.screenshot)) status = 1;
+            if (!o.shotDir.empty() && g_shotRequests > shots) {
+                shots = int(g_shotRequests);
+                const std::string path = o.shotDir + "/shot-" + std::to_string(shots) + ".png";
+                if (TakeScreenshot(path)) Log::Info("breadfront: screenshot {} written", path);
+            }
             if (!o.headless) Backend::Swap();
             if (frame == 1) Log::Info("breadfront: first frame");
             if (lastFrame || ExitRequested()) { done = true; return; }

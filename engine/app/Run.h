@@ -9,6 +9,9 @@ struct RunOptions {
     int frames = -1;             // stop after this many frames (-1: until exit is requested)
     std::string scene;           // first scene (must be registered)
     std::string screenshot;      // after the last of `frames`, before presenting
+    // Desktop script tests: each SIGUSR1 writes the next drawn frame to shotDir/shot-N.png (N from 1),
+    // so a script can catch moments it drives itself (a popup open, a zoom halfway).
+    std::string shotDir;
     bool touchEmulation = false; // the left mouse button also acts as touch 0
     double fixedDt = 1.0 / 60;   // headless frame time
     // Windowed too: every frame advances fixedDt of game time however long it really took, so a

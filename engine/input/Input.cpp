@@ -10,7 +10,7 @@ namespace {
 constexpr int kButtons = 3;
 constexpr int kEmulatedTouchId = 0;
 
-enum class Ev { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel };
+enum class Ev { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp };
 struct Event {
     Ev type;
     int id = 0;
@@ -35,6 +35,7 @@ struct InputState {
     Vec2 mouse, mouseLast, mouseDelta;
     std::array<bool, kButtons> held{}, pressed{}, released{};
     float wheel = 0;
+    std::array<bool, size_t(Key::Count)> keyHeld{}, keyPressed{};
     bool emulation = false;
 };
 InputState& In() {
@@ -64,6 +65,7 @@ TouchRec* Find(int id) {
 }
 
 bool ValidButton(int b) { return b >= 0 && b < kButtons; }
+bool ValidKey(Key k) { return int(k) >= 0 && k < Key::Count; }
 }  // namespace
 
 const std::vector<Touch>& TouchList() { return In().list; }
@@ -80,6 +82,8 @@ bool ButtonPressed(int b) { return ValidButton(b) && In().pressed[size_t(b)]; }
 bool ButtonHeld(int b) { return ValidButton(b) && In().held[size_t(b)]; }
 bool ButtonReleased(int b) { return ValidButton(b) && In().released[size_t(b)]; }
 float Wheel() { return In().wheel; }
+bool KeyPressed(Key k) { return ValidKey(k) && In().keyPressed[size_t(k)]; }
+bool KeyHeld(Key k) { return ValidKey(k) && In().keyHeld[size_t(k)]; }
 
 void InjectTouchDown(int id, Vec2 p) { Push({Ev::TouchDown, id, p}); }
 void InjectTouchMove(int id, Vec2 p) { Push({Ev::TouchMove, id, p}); }
@@ -91,6 +95,10 @@ void InjectMouseButton(int button, bool down) {
     Push({down ? Ev::MouseDown : Ev::MouseUp, button, {}});
 }
 void InjectWheelNotches(float notches) { Push({Ev::Wheel, 0, {}, notches * 0.1f}); }
+void InjectKey(Key key, bool down) {
+    if (!ValidKey(key)) return;
+    Push({down ? Ev::KeyDown : Ev::KeyUp, int(key), {}});
+}
 
 void SetTouchEmulation(bool on) {
     EnsureHooks();
@@ -111,6 +119,7 @@ void Snapshot() {
     s.pressed = {};
     s.released = {};
     s.wheel = 0;
+    s.keyPressed = {};
     s.mouseLast = s.mouse;
 
     auto touchDown = [&](int id, Vec2 p) {
@@ -166,6 +175,11 @@ void Snapshot() {
                 }
                 break;
             case Ev::Wheel: s.wheel += e.amount; break;
+            case Ev::KeyDown:
+                if (!s.keyHeld[size_t(e.id)]) s.keyPressed[size_t(e.id)] = true;
+                s.keyHeld[size_t(e.id)] = true;
+                break;
+            case Ev::KeyUp: s.keyHeld[size_t(e.id)] = false; break;
         }
     }
     s.mouseDelta = s.mouse - s.mouseLast;

@@ -11,6 +11,9 @@ namespace Engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// The keys the game reacts to (desktop habits); everything else is not reported.
+enum class Key { Escape = 0, Count };
+
 struct Touch {
     int id = 0;                // stable for the touch's whole life
     TouchPhase phase = TouchPhase::Began;
@@ -32,6 +35,9 @@ bool ButtonReleased(int button);  // went up since the last snapshot
 // The scroll axis ("Mouse ScrollWheel"): +-0.1 per notch, fractional on trackpads, positive
 // means away from the user.
 float Wheel();
+// Went down since the last snapshot (key repeats do not count) / is down now.
+bool KeyPressed(Key key);
+bool KeyHeld(Key key);
 
 // Feeding input (the SDL backend and tests). Touch ids are small integers chosen by the caller;
 // a touch that begins and ends between two snapshots still shows Began, then Ended.
@@ -42,6 +48,7 @@ void InjectTouchCancel(int id);
 void InjectMouseMove(Vec2 position);
 void InjectMouseButton(int button, bool down);
 void InjectWheelNotches(float notches);   // 1 notch = 0.1 on the axis
+void InjectKey(Key key, bool down);
 
 // Desktop touch emulation: the left mouse button also drives touch id 0 (for phone-only paths).
 void SetTouchEmulation(bool on);

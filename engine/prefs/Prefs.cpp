@@ -66,8 +66,14 @@ void Load() {
     }
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        Log::Warning("{}: preferences file is corrupted ({}); using defaults, the next save rewrites it", s.path,
-                     j.is_discarded() ? "not valid JSON" : "not a JSON object");
+        // The next save rewrites the file; the broken one is kept beside it, so nothing the
+        // player had is thrown away unseen.
+        const std::string kept = s.path + ".broken";
+        std::error_code ec;
+        fs::copy_file(s.path, kept, fs::copy_options::overwrite_existing, ec);
+        Log::Warning("{}: preferences file is corrupted ({}); using defaults, the next save rewrites it{}", s.path,
+                     j.is_discarded() ? "not valid JSON" : "not a JSON object",
+                     ec ? std::string() : " (the broken file is kept as " + kept + ")");
         return;
     }
     s.values = std::move(j);

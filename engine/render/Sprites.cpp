@@ -77,6 +77,70 @@ bool Place(int w, int h, Page*& page, int& x, int& y) {
     return true;
 }
 
+// A copy of a page's packer that can be tried on without changing the page. It points into
+// itself, so it is built in place and never moved.
+struct PackTrial {
+    stbrp_context ctx{};
+    std::vector<stbrp_node> nodes;
+    explicit PackTrial(const Page& p) : ctx(p.ctx), nodes(p.nodes) {
+        auto remap = [&](stbrp_node* n) -> stbrp_node* {
+            if (!n) return nullptr;
+            const stbrp_node* base = p.nodes.data();
+            if (n >= base && n < base + p.nodes.size()) return nodes.data() + (n - base);
+            if (n >= p.ctx.extra && n < p.ctx.extra + 2) return ctx.extra + (n - p.ctx.extra);
+            return n;
+        };
+        ctx.active_head = remap(p.ctx.active_head);
+        ctx.free_head = remap(p.ctx.free_head);
+        for (stbrp_node& n : nodes) n.next = remap(n.next);
+        for (stbrp_node& n : ctx.extra) n.next = remap(n.next);
+    }
+    PackTrial(const PackTrial&) = delete;
+    PackTrial& operator=(const PackTrial&) = delete;
+};
+
+bool PackAll(stbrp_context& ctx, std::vector<stbrp_rect>& rects) {
+    for (stbrp_rect& r : rects) r.was_packed = 0;
+    stbrp_pack_rects(&ctx, rects.data(), int(rects.size()));
+    return std::all_of(rects.begin(), rects.end(), [](const stbrp_rect& r) { return r.was_packed != 0; });
+}
+
+struct Spot {
+    Page* page = nullptr;
+    int x = 0, y = 0;
+};
+
+// Places a group of images (w, h) on one page, the first that holds them all (a new one if none
+// does), so that the parts of one character share a page: an interface skeleton draws from one
+// texture. Empty when the group cannot share any page; its images are then placed one by one.
+std::vector<Spot> PlaceGroup(const std::vector<std::pair<int, int>>& sizes) {
+    std::vector<stbrp_rect> rects(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        rects[i].id = int(i);
+        rects[i].w = sizes[i].first + 2 * kPad;
+        rects[i].h = sizes[i].second + 2 * kPad;
+        if (sizes[i].first <= 0 || sizes[i].second <= 0 || rects[i].w > kPage || rects[i].h > kPage) return {};
+    }
+    auto& s = Store();
+    Page* target = nullptr;
+    for (auto& p : s.pages) {
+        PackTrial trial(*p);
+        if (PackAll(trial.ctx, rects)) { target = p.get(); break; }
+    }
+    if (!target) {
+        auto fresh = std::make_unique<Page>();
+        fresh->nodes.resize(kPage);
+        stbrp_init_target(&fresh->ctx, kPage, kPage, fresh->nodes.data(), int(fresh->nodes.size()));
+        if (!PackAll(fresh->ctx, rects)) return {};
+        target = &NewPage();
+    }
+    // The real page takes the same rectangles from the same state, so they land where they fitted.
+    if (!PackAll(target->ctx, rects)) return {};
+    std::vector<Spot> spots(sizes.size());
+    for (const stbrp_rect& r : rects) spots[size_t(r.id)] = {target, r.x + kPad, r.y + kPad};
+    return spots;
+}
+
 void BuildQuad(Sprite& s) {
     Vec2 size = s.WorldSize();
     float x0 = -s.pivot.x * size.x, y0 = -s.pivot.y * size.y;
@@ -86,10 +150,11 @@ void BuildQuad(Sprite& s) {
 }
 
 // Adds an image whose pixels are already premultiplied with row 0 at the bottom.
-const Sprite* AddBottomUp(std::string_view name, int w, int h, const uint8_t* rgba, Vec2 pivot, float ppu) {
-    Page* page = nullptr;
-    int x = 0, y = 0;
-    if (w <= 0 || h <= 0 || !Place(w, h, page, x, y)) {
+const Sprite* AddBottomUp(std::string_view name, int w, int h, const uint8_t* rgba, Vec2 pivot, float ppu,
+                          const Spot* at = nullptr) {
+    Page* page = at ? at->page : nullptr;
+    int x = at ? at->x : 0, y = at ? at->y : 0;
+    if (!page && (w <= 0 || h <= 0 || !Place(w, h, page, x, y))) {
         Log::Error("精灵 \"{}\": 尺寸 {}x{} 无法放入 {} 像素的图集", name, w, h, kPage);
         return nullptr;
     }
@@ -192,6 +257,29 @@ int LoadIndex(std::string_view indexPath) {
     }
     const std::string folder = FolderOf(indexPath);
     int added = 0;
+    struct Pending {
+        std::string name, group;
+        TexturePtr img;
+        Vec2 pivot;
+        float ppu;
+        Vec4 border;
+    };
+    std::vector<Pending> pending;
+    auto flush = [&] {
+        std::vector<std::pair<int, int>> sizes;
+        for (const Pending& q : pending) sizes.emplace_back(q.img->Width(), q.img->Height());
+        const std::vector<Spot> spots = pending.size() > 1 ? PlaceGroup(sizes) : std::vector<Spot>{};
+        for (size_t k = 0; k < pending.size(); ++k) {
+            const Pending& q = pending[k];
+            const Spot* at = spots.empty() ? nullptr : &spots[k];
+            if (const Sprite* sp = AddBottomUp(q.name, q.img->Width(), q.img->Height(), q.img->Pixels().data(), q.pivot,
+                                               q.ppu, at)) {
+                const_cast<Sprite*>(sp)->border = q.border;
+                ++added;
+            }
+        }
+        pending.clear();
+    };
     for (size_t i = 0; i < doc.size(); ++i) {
         const auto& e = doc[i];
         auto bad = [&](const char* field, const char* why) {
@@ -224,15 +312,20 @@ int LoadIndex(std::string_view indexPath) {
             else bad("border", "应为四个非负数，不使用九宫格");
         }
         const std::string name = e["name"].get<std::string>();
-        if (store.sprites.count(name)) { bad("name", "重复的精灵名，保留第一个"); continue; }
+        if (store.sprites.count(name) ||
+            std::any_of(pending.begin(), pending.end(), [&](const Pending& q) { return q.name == name; })) {
+            bad("name", "重复的精灵名，保留第一个");
+            continue;
+        }
         const std::string file = e["file"].get<std::string>();
         TexturePtr img = Textures::LoadPng(file.size() && file[0] == '/' ? file : folder + file);
         if (!img) continue;
-        if (const Sprite* sp = AddBottomUp(name, img->Width(), img->Height(), img->Pixels().data(), pivot, ppu)) {
-            const_cast<Sprite*>(sp)->border = border;
-            ++added;
-        }
+        // Sprites named alike ("baker_arm", "baker_body") are one character's parts: placed together.
+        const std::string group = name.substr(0, name.find('_'));
+        if (!pending.empty() && pending.front().group != group) flush();
+        pending.push_back({name, group, std::move(img), pivot, ppu, border});
     }
+    flush();
     return added;
 }
 

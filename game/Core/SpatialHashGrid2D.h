@@ -2,11 +2,12 @@
 // A sparse grid of square cells for "what is near this point" questions about a few hundred
 // moving things (the pile-up cap of the particle effects). Items are registered at a point and
 // found by their current world position, so an item that has moved since it was registered is
-// judged where it is now. Cells, once made, stay (with empty lists): a busy spot costs nothing
-// after the first visit.
+// judged where it is now. Effects land wherever a projectile or a character happens to be, so new
+// cells keep coming: a cell that empties goes back to a free list with its storage and the key
+// table is an open-addressed array, so once the busiest moment has been seen the grid never
+// allocates again.
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,16 +26,21 @@ public:
         return {int(std::floor(position.x / _cellSize)), int(std::floor(position.y / _cellSize))};
     }
 
-    void Add(T* item, Engine::Vec2 position) { _grid[Key(ToGridCoord(position))].push_back(item); }
+    void Add(T* item, Engine::Vec2 position) {
+        _cells[FindOrMakeCell(Key(ToGridCoord(position)))].items.push_back(item);
+    }
 
     // Removes the first registration of the item in the cell of the point; nothing if absent.
     bool Remove(T* item, Engine::Vec3 position) {
-        auto it = _grid.find(Key(ToGridCoord({position.x, position.y})));
-        if (it == _grid.end()) return false;
-        std::vector<T*>& list = it->second;
+        const uint64_t key = Key(ToGridCoord({position.x, position.y}));
+        const size_t slot = FindSlot(key);
+        if (slot == kNone) return false;
+        const int32_t index = _table[slot];
+        std::vector<T*>& list = _cells[size_t(index)].items;
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == item) {
                 list.erase(list.begin() + std::ptrdiff_t(i));
+                if (list.empty()) FreeCell(slot);
                 return true;
             }
         return false;
@@ -50,9 +56,9 @@ public:
         int count = 0;
         for (int dx = -r; dx <= r; ++dx)
             for (int dy = -r; dy <= r; ++dy) {
-                auto it = _grid.find(Key({cx + dx, cy + dy}));
-                if (it == _grid.end()) continue;
-                for (T* item : it->second) {
+                const size_t slot = FindSlot(Key({cx + dx, cy + dy}));
+                if (slot == kNone) continue;
+                for (T* item : _cells[size_t(_table[slot])].items) {
                     const Engine::Vec3 d = item->GetNode().Position() - position;
                     if (d.x * d.x + d.y * d.y + d.z * d.z <= r2) {
                         results.push_back(item);
@@ -66,18 +72,88 @@ public:
     // Every registration, all cells together (tests and diagnostics).
     size_t ItemCount() const {
         size_t n = 0;
-        for (const auto& [key, list] : _grid) n += list.size();
+        for (const Cell& c : _cells) n += c.items.size();
         return n;
     }
-    size_t CellCount() const { return _grid.size(); }
+    // Cells that hold at least one item.
+    size_t CellCount() const { return _used; }
 
 private:
-    // Cell coordinates packed into one key; lookups only, the map's order is never read.
+    struct Cell {
+        uint64_t key = 0;
+        std::vector<T*> items;
+    };
+    static constexpr size_t kNone = ~size_t(0);
+    static constexpr int32_t kEmpty = -1;
+
+    // Cell coordinates packed into one key; lookups only, no order of the table is ever read.
     static uint64_t Key(std::pair<int, int> c) {
         return (uint64_t(uint32_t(c.first)) << 32) | uint64_t(uint32_t(c.second));
     }
+    static size_t Hash(uint64_t key) {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return size_t(key);
+    }
+    size_t FindSlot(uint64_t key) const {
+        if (_table.empty()) return kNone;
+        const size_t mask = _table.size() - 1;
+        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            const int32_t index = _table[i];
+            if (index == kEmpty) return kNone;
+            if (_cells[size_t(index)].key == key) return i;
+        }
+    }
+    size_t FindOrMakeCell(uint64_t key) {
+        if (const size_t slot = FindSlot(key); slot != kNone) return size_t(_table[slot]);
+        if ((_used + 1) * 2 > _table.size()) Grow();
+        size_t index;
+        if (!_free.empty()) {
+            index = _free.back();
+            _free.pop_back();
+        } else {
+            index = _cells.size();
+            _cells.emplace_back();
+        }
+        _cells[index].key = key;
+        Insert(key, int32_t(index));
+        ++_used;
+        return index;
+    }
+    void Insert(uint64_t key, int32_t index) {
+        const size_t mask = _table.size() - 1;
+        size_t i = Hash(key) & mask;
+        while (_table[i] != kEmpty) i = (i + 1) & mask;
+        _table[i] = index;
+    }
+    // Linear probing without tombstones: the entries after the freed slot are put back where a
+    // lookup will find them, so the table never fills up with dead slots.
+    void FreeCell(size_t slot) {
+        _free.push_back(size_t(_table[slot]));
+        --_used;
+        const size_t mask = _table.size() - 1;
+        _table[slot] = kEmpty;
+        for (size_t i = (slot + 1) & mask; _table[i] != kEmpty; i = (i + 1) & mask) {
+            const int32_t index = _table[i];
+            _table[i] = kEmpty;
+            Insert(_cells[size_t(index)].key, index);
+        }
+    }
+    void Grow() {
+        std::vector<int32_t> old;
+        old.swap(_table);
+        _table.assign(old.empty() ? 64 : old.size() * 2, kEmpty);
+        for (int32_t index : old)
+            if (index != kEmpty) Insert(_cells[size_t(index)].key, index);
+        _free.reserve(_table.size());
+    }
+
     float _cellSize;
-    std::unordered_map<uint64_t, std::vector<T*>> _grid;
+    std::vector<Cell> _cells;   // live and free cells; a free cell keeps its item storage
+    std::vector<size_t> _free;  // indices of free cells
+    std::vector<int32_t> _table;
+    size_t _used = 0;
 };
 
 }  // namespace Core

@@ -1,5 +1,6 @@
 #include "Manager/GameManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +10,10 @@
 #include "Characters/Common/EnemyDataList.h"
 #include "Commons/AnimationCurveData.h"
 #include "Commons/Sounds/SoundManager.h"
+#include "Commons/Tools/AllowHidePool.h"
+#include "Commons/Tools/Const.h"
 #include "Commons/Tools/GlobalEvents.h"
+#include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
 #include "Manager/SceneManager.h"
 #include "assets/Assets.h"
@@ -17,7 +21,11 @@
 #include "random/Random.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
+#include "camera/Camera.h"
 #include "ui/Canvas.h"
+#include "ui/Group.h"
+#include "ui/Text.h"
+#include "ui/UiTweens.h"
 
 namespace Manager {
 
@@ -69,6 +77,73 @@ void GameManager::ResumeGame() {
 void GameManager::RestartGame() { LeaveBattle(SceneManager::GameSceneName); }
 void GameManager::ReturnToHome() { LeaveBattle(SceneManager::HomeSceneName); }
 
+Engine::TweenHandle GameManager::MainCameraMove(float targetX, float duration) {
+    GameManager* game = Instance();
+    Engine::Camera* camera = game ? game->mainCamera.Get() : nullptr;
+    if (!camera) return _cameraMoveTween;
+    const float x = camera->GetNode().Position().x;
+    if (x > PosXMax || x < PosXMin) return _cameraMoveTween;
+    _cameraMoveTween.Kill();
+    const float to = std::clamp(targetX, PosXMin, PosXMax);
+    _cameraMoveTween = Engine::Tweens::Animate(Engine::Tweens::PositionX(&camera->GetNode()), to, duration)
+                           .Ease(Engine::Ease::InOutSine);
+    return _cameraMoveTween;
+}
+
+void GameManager::ShowTips(std::string_view tipsText) {
+    // The scene hands over the hint after the manager exists; its text is found on first use.
+    if (!_tipsText)
+        if (Engine::Ui::Group* group = tips.Get()) _tipsText = group->GetNode().FindBelow<Engine::Ui::Text>(true);
+    if (Engine::Ui::Text* text = _tipsText.Get()) text->SetText(std::string(tipsText));
+    Engine::Ui::Group* group = tips.Get();
+    if (!group || std::abs(group->Alpha() - 1.0f) < 1e-4f) return;
+    _fadeTweener.Kill();
+    _fadeTweener = Engine::Ui::Tween::Alpha(group, 1, TipsFadeDuration);
+}
+
+void GameManager::HideTips() {
+    Engine::Ui::Group* group = tips.Get();
+    if (!group) return;
+    _fadeTweener.Kill();
+    _fadeTweener = Engine::Ui::Tween::Alpha(group, 0, TipsFadeDuration);
+}
+
+void GameManager::HideCharacterAndShowCellCard(bool isHide, std::string_view tipsText) {
+    if (!isHide) HideTips();
+    else if (!tipsText.empty()) ShowTips(tipsText);
+    if (auto* pools = Commons::Tools::PoolManager::Instance()) {
+        pools->HideParent(Commons::Tools::AllowHidePool::AllyUnits, isHide);
+        pools->HideParent(Commons::Tools::AllowHidePool::EnemyUnits, isHide);
+    }
+}
+
+void GameManager::OnClickHandCard(Items::Cards::Card*, bool isSelect) {
+    if (!IsStartGame) return;
+    HideCharacterAndShowCellCard(isSelect, isSelect ? Commons::Tools::Const::SetCharacterOnCellTips : std::string_view{});
+}
+
+void GameManager::OnRemoveCharButtonChanged(bool isActive) {
+    if (!IsStartGame) return;
+    HideCharacterAndShowCellCard(isActive,
+                                 isActive ? Commons::Tools::Const::RemoveCharacterOnCellTips : std::string_view{});
+}
+
+void GameManager::OnCardDropped(Items::Cards::Card*) { HideCharacterAndShowCellCard(false, {}); }
+
+void GameManager::OnMapDrag(Commons::Tools::MapDragType type) {
+    // The player's drag wins over a pan still under way.
+    if (type == Commons::Tools::MapDragType::StartDrag) _cameraMoveTween.Kill();
+}
+
+void GameManager::Start() {
+    using Commons::Tools::GlobalEvents;
+    GlobalEvents::OnClickHandCard.Add(this, &GameManager::OnClickHandCard);
+    GlobalEvents::OnRemoveCharButtonChanged.Add(this, &GameManager::OnRemoveCharButtonChanged);
+    GlobalEvents::OnCardDropped.Add(this, &GameManager::OnCardDropped);
+    GlobalEvents::OnMapDrag.Add(this, &GameManager::OnMapDrag);
+    _listening = true;
+}
+
 void GameManager::OnCreate() {
     Engine::Instance<GameManager>::Set(this);
     IsStartGame = false;
@@ -83,6 +158,21 @@ void GameManager::OnCreate() {
     enemyDataSO = Engine::Assets::Get<Characters::Common::EnemyDataList>(Characters::Common::EnemyDataList::AssetPath);
 }
 
-void GameManager::OnDestroying() { Engine::Instance<GameManager>::ClearIf(this); }
+void GameManager::OnDestroying() {
+    if (_listening) {
+        using Commons::Tools::GlobalEvents;
+        GlobalEvents::OnClickHandCard.Remove(this, &GameManager::OnClickHandCard);
+        GlobalEvents::OnRemoveCharButtonChanged.Remove(this, &GameManager::OnRemoveCharButtonChanged);
+        GlobalEvents::OnCardDropped.Remove(this, &GameManager::OnCardDropped);
+        GlobalEvents::OnMapDrag.Remove(this, &GameManager::OnMapDrag);
+        _listening = false;
+    }
+    // The pan belongs to this battle's camera; a newer battle's manager keeps its own.
+    if (Instance() == this) {
+        _cameraMoveTween.Kill();
+        _cameraMoveTween.Reset();
+    }
+    Engine::Instance<GameManager>::ClearIf(this);
+}
 
 }  // namespace Manager

@@ -3,7 +3,11 @@
 // runs, and the board's fixed points and defence lines.
 #include <memory>
 
+#include <string_view>
+
+#include "Commons/Tools/MapDragType.h"
 #include "core/Core.h"
+#include "tween/Tween.h"
 
 namespace Characters::Common {
 class AllyDataList;
@@ -15,12 +19,17 @@ class AnimationCurveData;
 namespace UI::Components {
 class ShapeImage;
 }
+namespace Items::Cards {
+class Card;
+}
 
 namespace Engine {
 class Camera;
 namespace Ui {
 class Canvas;
+class Group;
 class Rectangle;
+class Text;
 }  // namespace Ui
 }  // namespace Engine
 
@@ -42,6 +51,9 @@ public:
     std::shared_ptr<const Commons::AnimationCurveData> curveDataSO;
     std::shared_ptr<const Characters::Common::AllyDataList> allyDataSO;
     std::shared_ptr<const Characters::Common::EnemyDataList> enemyDataSO;
+
+    // The one-line hint over the board (a group with a text among its children).
+    Engine::Ref<Engine::Ui::Group> tips;
 
     static inline bool IsStartGame = false;
     static inline bool TouchSupported = false;
@@ -69,8 +81,35 @@ public:
     static void RestartGame();
     static void ReturnToHome();
 
+    // Pans the map camera to x (clamped to the pan limits) over `duration` seconds and returns the
+    // pan. A camera already outside the limits (a defeat's close-up) is left alone and the running
+    // pan, which may be none, is returned.
+    static Engine::TweenHandle MainCameraMove(float targetX, float duration);
+    static Engine::TweenHandle CameraMoveTween() { return _cameraMoveTween; }
+
+    // The hint line fades in (unless it is already shown) with the text, or fades out.
+    void ShowTips(std::string_view tipsText);
+    void HideTips();
+    // While a card is being placed (or allies are being sent home) the characters are hidden so
+    // the cells and the cards lying on them can be seen and tapped; the hint says what to do.
+    void HideCharacterAndShowCellCard(bool isHide, std::string_view tipsText);
+
+    void OnClickHandCard(Items::Cards::Card* card, bool isSelect);
+    void OnRemoveCharButtonChanged(bool isActive);
+    void OnCardDropped(Items::Cards::Card* card);
+    void OnMapDrag(Commons::Tools::MapDragType type);
+
+    static constexpr float TipsFadeDuration = 0.3f;
+
     void OnCreate() override;
+    void Start() override;
     void OnDestroying() override;
+
+private:
+    static inline Engine::TweenHandle _cameraMoveTween;
+    Engine::TweenHandle _fadeTweener;
+    Engine::Ref<Engine::Ui::Text> _tipsText;
+    bool _listening = false;
 };
 
 }  // namespace Manager

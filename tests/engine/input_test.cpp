@@ -108,6 +108,28 @@ TEST(InputTest, MouseButtonsAndWheel) {
     EXPECT_FALSE(Input::ButtonPressed(7));
 }
 
+TEST(InputTest, AKeyPressShowsForOneFrameAndAHeldKeyDoesNotPressAgain) {
+    TestApp app;
+    Input::InjectKey(Key::Escape, true);
+    app.Step();
+    EXPECT_TRUE(Input::KeyPressed(Key::Escape));
+    EXPECT_TRUE(Input::KeyHeld(Key::Escape));
+    Input::InjectKey(Key::Escape, true);  // a second down while held is no new press
+    app.Step();
+    EXPECT_FALSE(Input::KeyPressed(Key::Escape));
+    EXPECT_TRUE(Input::KeyHeld(Key::Escape));
+    Input::InjectKey(Key::Escape, false);
+    app.Step();
+    EXPECT_FALSE(Input::KeyHeld(Key::Escape));
+    // Down and up inside one frame still counts as one press.
+    Input::InjectKey(Key::Escape, true);
+    Input::InjectKey(Key::Escape, false);
+    app.Step();
+    EXPECT_TRUE(Input::KeyPressed(Key::Escape));
+    EXPECT_FALSE(Input::KeyHeld(Key::Escape));
+    EXPECT_FALSE(Input::KeyPressed(Key::Count));
+}
+
 TEST(InputTest, TouchEmulationDrivesTouchZeroFromTheMouse) {
     TestApp app;
     Input::SetTouchEmulation(true);

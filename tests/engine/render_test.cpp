@@ -441,6 +441,33 @@ TEST(Sprites, IndexFileErrorsNameTheFieldAndGoodEntriesLoad) {
     EXPECT_TRUE(log2.Contains("sprites_bad.json"));
 }
 
+TEST(Sprites, PartsNamedAlikeShareOnePageEvenWhenAnEarlierPageHasRoomForSome) {
+    TestApp app;
+    const std::string dir = ::testing::TempDir();
+    auto png = [&](const char* name, int w, int h) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 200);
+        ASSERT_TRUE(stbi_write_png((dir + "/" + name + ".png").c_str(), w, h, 4, px.data(), w * 4));
+    };
+    // The wall leaves room on its page for two of the three parts, not for all three.
+    png("group_wall", 2040, 1000);
+    png("group_part", 1000, 900);
+    std::ofstream(dir + "/sprites_group.json") << R"([
+        {"name": "wall_a", "file": "group_wall.png"},
+        {"name": "hero_arm", "file": "group_part.png"},
+        {"name": "hero_body", "file": "group_part.png"},
+        {"name": "hero_leg", "file": "group_part.png"},
+        {"name": "tiny", "file": "group_part.png"}
+    ])";
+    EXPECT_EQ(Sprites::LoadIndex(dir + "/sprites_group.json"), 5);
+    const Sprite* arm = Sprites::Find("hero_arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(Sprites::Find("hero_body")->texture, arm->texture);
+    EXPECT_EQ(Sprites::Find("hero_leg")->texture, arm->texture);
+    EXPECT_NE(Sprites::Find("wall_a")->texture, arm->texture);
+    // A sprite of its own still fills the hole the group left on the first page.
+    EXPECT_EQ(Sprites::Find("tiny")->texture, Sprites::Find("wall_a")->texture);
+}
+
 TEST(Sprites, BuiltArtIndexCoversEverySvgWithoutErrors) {
     TestApp app;
     size_t svgs = 0;

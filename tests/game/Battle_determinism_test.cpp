@@ -1,8 +1,8 @@
-// A seed replays a battle: the battle scene run headless for three minutes twice with the same
-// seed — once with the sound service playing and once without — gives the same digest of every
-// character's id, row, position, health and state at each second. A different seed gives another
-// battle, so the digest does see what happens. (Two tests, so each stays well inside the per-test
-// time limit in the sanitizer build.)
+// A seed and a list of player actions replay a battle: the battle scene, played by one script, run
+// headless for two minutes twice with the same seed — once with the sound service playing and
+// once without — gives the same digest of every character's id, row, position, health and state
+// at each second. A different seed gives another battle, so the digest does see what happens. (Two
+// tests, so each stays well inside the per-test time limit in the sanitizer build.)
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -16,6 +16,8 @@
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/PoolManager.h"
+#include "Manager/BattleScript.h"
+#include "Manager/BattleScriptRunner.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "app/TestApp.h"
 #include "log/Log.h"
@@ -61,6 +63,16 @@ Battle RunBattle(int32_t seed, bool withSound, int seconds) {
     Engine::Random::Seed(seed ^ 0x5bd1e995);
     Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
     Battle b;
+    // The player's part: two cards chosen, the start, and both played as soon as they can be paid.
+    Manager::BattleScript script;
+    std::string error;
+    const bool parsed = Manager::BattleScript::Parse(R"({"duration": 200, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"}, {"at": 3.4, "action": "deck", "card": "Lobber_A1"},
+        {"at": 4, "action": "start"}, {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 1},
+        {"at": 88, "action": "drag", "card": "Lobber_A1", "row": 0, "col": 2}]})",
+                                                     "replay.json", Manager::BattleScriptRunner::DeckIds(), script, error);
+    EXPECT_TRUE(parsed) << error;
+    Manager::BattleScriptRunner::Install(std::move(script), "", false);
     if (!Engine::Scenes::LoadNow("GameScene")) return b;
     for (int s = 0; s < seconds; ++s) {
         app.Run(60);
@@ -75,12 +87,15 @@ Battle RunBattle(int32_t seed, bool withSound, int seconds) {
 
 }  // namespace
 
-TEST(BattleReplay, TheSameSeedGivesTheSameThreeMinutesWithOrWithoutSound) {
-    const Battle a = RunBattle(7, true, 180);
-    const Battle b = RunBattle(7, false, 180);
-    ASSERT_EQ(a.seconds.size(), 180u);
-    ASSERT_EQ(b.seconds.size(), 180u);
+TEST(BattleReplay, TheSameSeedGivesTheSameTwoMinutesWithOrWithoutSound) {
+    // Two minutes hold the placement, three waves and the fights; with the battle's interface in
+    // the scene a longer run no longer fits the sanitizer build's time limit.
+    const Battle a = RunBattle(7, true, 120);
+    const Battle b = RunBattle(7, false, 120);
+    ASSERT_EQ(a.seconds.size(), 120u);
+    ASSERT_EQ(b.seconds.size(), 120u);
     EXPECT_GE(a.enemiesSeen, 3) << "the digest must cover a battle with enemies in it";
+    EXPECT_NE(a.seconds[30].find("Baker_A1"), std::string::npos) << "the script placed its first card";
     EXPECT_GT(a.soundObjects, 0u) << "with sound, the battle played some";
     EXPECT_EQ(b.soundObjects, 0u);
     for (size_t s = 0; s < a.seconds.size(); ++s)

@@ -15,8 +15,8 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Manager/GameManager.h"
-#include "Manager/Scenes/AutoBattleStart.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
+#include "Manager/Scenes/GameScene.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "app/TestApp.h"
 #include "core/Core.h"
@@ -38,15 +38,12 @@ struct Spawned {
     int row;
 };
 
-// The battle scene, opened but not started: its automatic start is switched off so each test
-// starts (and stops) the battle itself.
+// The battle scene, opened but not started: each test starts (and stops) the battle itself.
 struct WaveRun {
     explicit WaveRun(double dt) : dt(dt), app({.dt = dt}) {
         Engine::Log::SetEcho(false);
         Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         EXPECT_TRUE(Engine::Scenes::LoadNow("GameScene"));
-        for (Engine::Node* root : Engine::SceneRoots())
-            if (auto* autoStart = root->Find<Manager::Scenes::AutoBattleStart>()) autoStart->SetEnabled(false);
         spawner = EnemySpawnManager::Instance();
         app.Step();
     }
@@ -244,22 +241,30 @@ TEST(WavesAtFrameRates, AWaveOneEntryAboutToFireIsReplacedByWaveTwo) {
     }
 }
 
-TEST(WavesInTheScene, TheBattleSceneStartsItsWavesByItself) {
-    // Until the start button exists the scene starts the battle once it has opened.
+TEST(WavesInTheScene, TheStartButtonStartsTheWaves) {
+    // The opened scene sends nobody; the start of the battle opens wave 1 on its first frame.
     Engine::TestApp app{{.dt = kDt}};
     Engine::Log::SetEcho(false);
+    const int before = Commons::Tools::GlobalEvents::OnGameStateChanged.Count();
     Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
     ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
     app.Run(2);
-    EXPECT_TRUE(Manager::GameManager::IsStartGame);
     ASSERT_NE(EnemySpawnManager::Instance(), nullptr);
+    EXPECT_FALSE(Manager::GameManager::IsStartGame);
+    EXPECT_FALSE(EnemySpawnManager::Instance()->IsSpawning());
+    Manager::Scenes::GameScene* scene = nullptr;
+    for (Engine::Node* root : Engine::SceneRoots())
+        if (!scene) scene = root->Find<Manager::Scenes::GameScene>();
+    ASSERT_NE(scene, nullptr);
+    scene->OnCombatStartButtonClick();
+    app.Run(2);
+    EXPECT_TRUE(Manager::GameManager::IsStartGame);
     EXPECT_TRUE(EnemySpawnManager::Instance()->IsSpawning());
     EXPECT_EQ(EnemySpawnManager::Instance()->NextWave(), 2);
-    // Leaving the scene removes the wave handler with it.
-    const int handlers = Commons::Tools::GlobalEvents::OnGameStateChanged.Count();
+    // Leaving the scene removes its handlers with it.
     Engine::Scenes::Register("Test.Empty", [] {});
     ASSERT_TRUE(Engine::Scenes::LoadNow("Test.Empty"));
-    EXPECT_EQ(Commons::Tools::GlobalEvents::OnGameStateChanged.Count(), handlers - 1);
+    EXPECT_EQ(Commons::Tools::GlobalEvents::OnGameStateChanged.Count(), before);
     EXPECT_EQ(EnemySpawnManager::Instance(), nullptr);
     Engine::Log::SetEcho(true);
 }
@@ -275,7 +280,10 @@ TEST_F(Waves, AnEnemyTheFactoryCannotMakeIsSkippedAndItsEntryGoesOn) {
     RunFor(21);
     EXPECT_TRUE(spawned.empty());
     EXPECT_TRUE(log.Contains("Swordsman_E1 is not found in enemyDataSO"));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2) << "due at 5 and 20 s";
+    int skipped = 0;
+    for (const auto& [level, line] : log.Lines())
+        if (level == Engine::LogLevel::Warning && line.find("Swordsman_E1") != std::string::npos) ++skipped;
+    EXPECT_EQ(skipped, 2) << "due at 5 and 20 s";
     ASSERT_EQ(spawner->Waves().size(), 1u);
     EXPECT_LT(spawner->Waves()[0].timer, 2) << "the entry went on with its next interval";
 }

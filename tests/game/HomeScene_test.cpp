@@ -1,17 +1,31 @@
-// The title screen as it stands: one start button that leads into the battle behind the scene
-// fade, once however often it is pressed.
+// The title screen: the statement on the first run only, the blinking start button that holds
+// under the pointer, the dive into the artwork that leads into the battle once however often the
+// button is pressed, and the zoom back out of the door on the way home.
 #include <gtest/gtest.h>
 
+#include "Commons/Sounds/SoundManager.h"
 #include "Manager/SceneManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeScene.h"
 #include "Manager/Scenes/HomeSceneBuilder.h"
+#include "UI/Components/EscapeKey.h"
+#include "UI/Popups/GameStatementPopup.h"
+#include "UI/Popups/SettingPopup.h"
+#include "app/App.h"
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "input/Input.h"
+#include "prefs/Prefs.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 #include "ui/Button.h"
+#include "ui/Group.h"
+#include "ui/Image.h"
+#include "ui/Rectangle.h"
+#include "ui/Text.h"
+
+using Manager::SceneManager;
+using Manager::Scenes::HomeScene;
 
 namespace {
 
@@ -27,39 +41,146 @@ struct HomeSceneTest : ::testing::Test {
             Engine::Node::CreateRoot("Battle");
         });
         Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
-        ASSERT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
-        app.Step();
     }
     void TearDown() override { Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build); }
-    void Tap(Engine::Vec2 p) {
-        Engine::Input::InjectTouchDown(1, p);
+    HomeScene* LoadHome() {
+        EXPECT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
         app.Step();
-        Engine::Input::InjectTouchUp(1, p);
+        Engine::Node* n = Engine::FindNode("HomeScene");
+        return n ? n->Find<HomeScene>() : nullptr;
+    }
+    void Click(Engine::Vec2 p) {
+        Engine::Input::InjectMouseMove(p);
+        app.Step();
+        Engine::Input::InjectMouseButton(0, true);
+        app.Step();
+        Engine::Input::InjectMouseButton(0, false);
         app.Step();
     }
+    static constexpr Engine::Vec2 StartButton{960, 540 - 400};
 };
 
 }  // namespace
 
-TEST_F(HomeSceneTest, TheStartButtonFadesIntoTheBattleOnceEvenWhenPressedTwice) {
-    auto* home = Engine::FindNode("HomeScene")->Find<Manager::Scenes::HomeScene>();
+TEST_F(HomeSceneTest, TheStatementShowsOnTheFirstRunOnlyAndTheTitleWaitsForIt) {
+    HomeScene* home = LoadHome();
     ASSERT_NE(home, nullptr);
-    Engine::Ui::Button* button = home->startButton.Get();
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(Engine::Time::FpsCap(), 60);  // the stored frame rate, first run
+    UI::Popups::GameStatementPopup* statement = home->Statement();
+    ASSERT_NE(statement, nullptr);
+    EXPECT_FALSE(home->IsLoaded());
+    EXPECT_FALSE(home->IsBlinking());
+    // The start button cannot be reached behind it, and Esc opens no settings over it.
+    Click(StartButton);
+    EXPECT_FALSE(home->IsStart());
+    home->escapeKey->Press();
+    app.RunFor(0.5);
+    EXPECT_FALSE(UI::Popups::SettingPopup::Instance()->isShowing());
 
-    const Engine::Vec2 onButton{960, 540 - 260};
-    Tap(onButton);
+    statement->OnConfirm();
+    statement->OnConfirm();  // a double click on "同意"
+    EXPECT_TRUE(home->IsLoaded());
+    EXPECT_TRUE(home->IsBlinking());
+    EXPECT_EQ(Engine::Prefs::ReadInt(SceneManager::StatementShowedKey, 0), 1);
+    app.RunFor(1);
+    EXPECT_EQ(Engine::FindNode("GameStatementPopup"), nullptr);
+
+    // The next visit (and the next run, which reads the same stored flag) goes straight in.
+    home = LoadHome();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->Statement(), nullptr);
+    EXPECT_TRUE(home->IsLoaded());
+    EXPECT_FALSE(Engine::App::ExitRequested());
+}
+
+TEST_F(HomeSceneTest, TheStartButtonDivesIntoTheDoorAndFadesIntoTheBattleOnceEvenWhenPressedTwice) {
+    Engine::Prefs::WriteInt(SceneManager::StatementShowedKey, 1);
+    HomeScene* home = LoadHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->IsLoaded());
+    EXPECT_EQ(Engine::Time::FpsCap(), 60);  // the stored frame rate, first run
+    app.RunFor(1);  // the entrance fade
+    Engine::Ui::Rectangle* art = home->scaledScene.Get();
+    ASSERT_NE(art, nullptr);
+    EXPECT_FLOAT_EQ(art->GetNode().LocalScale().x, 1);
+
+    Click(StartButton);
     EXPECT_TRUE(home->IsStart());
-    EXPECT_TRUE(Manager::SceneManager::Instance()->IsChangingScene());
-    Tap(onButton);
+    Click(StartButton);
     home->OnStartButtonClick();  // a second press that reaches the handler anyway
+    app.RunFor(HomeScene::AnimDuration / 2);
+    // Halfway: well into the picture, turning, the start button fading away.
+    const float scale = art->GetNode().LocalScale().x;
+    EXPECT_GT(scale, 2);
+    EXPECT_LT(scale, HomeScene::MaxScale.x);
+    EXPECT_GT(art->GetNode().LocalRotation(), 1);
+    EXPECT_FALSE(SceneManager::Instance()->IsChangingScene());
+    app.RunFor(HomeScene::AnimDuration / 2 + 0.1);
+    EXPECT_FLOAT_EQ(art->GetNode().LocalScale().x, HomeScene::MaxScale.x);
+    EXPECT_TRUE(SceneManager::Instance()->IsChangingScene());
 
     app.RunFor(1.2);
     EXPECT_EQ(Engine::Scenes::Current(), "GameScene");
     EXPECT_EQ(g_gameBuilds, 1);
     app.RunFor(1.2);
-    EXPECT_FALSE(Manager::SceneManager::Instance()->IsChangingScene());
-    EXPECT_FLOAT_EQ(Manager::SceneManager::Instance()->FadeAlpha(), 0);
+    EXPECT_FALSE(SceneManager::Instance()->IsChangingScene());
     EXPECT_EQ(g_gameBuilds, 1);
+}
+
+TEST_F(HomeSceneTest, BackFromABattleTheArtworkZoomsOutOfTheDoorBeforeTheStartButtonReturns) {
+    Engine::Prefs::WriteInt(SceneManager::StatementShowedKey, 1);
+    ASSERT_NE(LoadHome(), nullptr);
+    ASSERT_FALSE(HomeScene::IsFirstLoad());
+    HomeScene* home = LoadHome();  // the second visit in this run
+    ASSERT_NE(home, nullptr);
+    Engine::Ui::Rectangle* art = home->scaledScene.Get();
+    auto* buttonGroup = home->startButton->GetNode().Find<Engine::Ui::Group>();
+    EXPECT_GT(art->GetNode().LocalScale().x, 10);
+    EXPECT_FLOAT_EQ(buttonGroup->Alpha(), 0);
+    app.RunFor(HomeScene::AnimDuration / 2);
+    EXPECT_FLOAT_EQ(buttonGroup->Alpha(), 0);
+    app.RunFor(HomeScene::AnimDuration / 2 + 0.1);
+    EXPECT_FLOAT_EQ(art->GetNode().LocalScale().x, 1);
+    EXPECT_NEAR(art->GetNode().LocalRotation(), 0, 1e-4f);
+    app.RunFor(0.6);
+    EXPECT_FLOAT_EQ(buttonGroup->Alpha(), 1);
+}
+
+TEST_F(HomeSceneTest, HoveringTheStartButtonHoldsTheBlinkWithTheTextShownAndLeavingRestartsIt) {
+    Engine::Prefs::WriteInt(SceneManager::StatementShowedKey, 1);
+    HomeScene* home = LoadHome();
+    ASSERT_NE(home, nullptr);
+    Engine::Ui::Text* text = home->StartButtonTextLabel();
+    ASSERT_NE(text, nullptr);
+    app.RunFor(HomeScene::FadeDuration / 2);
+    EXPECT_LT(text->GetAlpha(), 0.9f);
+    Engine::Input::InjectMouseMove(StartButton);
+    app.Step();
+    app.Step();
+    EXPECT_FALSE(home->IsBlinking());
+    EXPECT_FLOAT_EQ(text->GetAlpha(), 1);
+    app.RunFor(1);
+    EXPECT_FLOAT_EQ(text->GetAlpha(), 1);
+    Engine::Input::InjectMouseMove({50, 1000});
+    app.Step();
+    app.Step();
+    EXPECT_TRUE(home->IsBlinking());
+    app.RunFor(HomeScene::FadeDuration / 2);
+    EXPECT_LT(text->GetAlpha(), 0.9f);
+}
+
+TEST_F(HomeSceneTest, TheHomeMusicPlaysAndTheDialogueFollowsASecondLaterUnlessStartWasPressed) {
+    Engine::Prefs::WriteInt(SceneManager::StatementShowedKey, 1);
+    for (bool pressEarly : {false, true}) {
+        SCOPED_TRACE(pressEarly ? "start pressed at once" : "left alone");
+        HomeScene::ResetFirstLoad();
+        HomeScene* home = LoadHome();
+        ASSERT_NE(home, nullptr);
+        auto* sound = Commons::Sounds::SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
+        if (!pressEarly) EXPECT_TRUE(bool(sound->CurrentMusic()));
+        if (pressEarly) home->OnStartButtonClick();
+        app.RunFor(HomeScene::DialogueDelay + 0.2);
+        EXPECT_EQ(bool(sound->CurrentUiVoice()), !pressEarly);
+        app.RunFor(4);  // let a started change finish before the next round
+    }
 }

@@ -313,6 +313,36 @@ TEST(SpatialHashGrid2D, FindsItemsByTheirCurrentPositionAcrossCellBorders) {
     EXPECT_EQ(grid.ItemCount(), 2u);
 }
 
+// Effects land at ever new spots: emptied cells are recycled, and removing one entry of a probe
+// chain must not hide the entries behind it.
+TEST(SpatialHashGrid2D, CellsEmptiedAtManySpotsAreRecycledAndTheRestStayFindable) {
+    Engine::TestApp app;
+    Core::SpatialHashGrid2D<Dot> grid(1.f);
+    std::vector<Dot*> dots;
+    for (int i = 0; i < 40; ++i) {
+        Node* n = Node::CreateRoot("dot");
+        n->SetPosition({float(i * 3), float(i % 5), 0});
+        dots.push_back(n->Add<Dot>());
+        grid.Add(dots.back(), {float(i * 3), float(i % 5)});
+    }
+    EXPECT_EQ(grid.CellCount(), 40u);
+    for (int i = 0; i < 40; i += 2) EXPECT_TRUE(grid.Remove(dots[size_t(i)], dots[size_t(i)]->GetNode().Position()));
+    EXPECT_EQ(grid.CellCount(), 20u);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<Dot*> found;
+        EXPECT_EQ(grid.QueryCount(dots[size_t(i)]->GetNode().Position(), 0.1f, found), i % 2 ? 1 : 0) << i;
+    }
+    // A thousand plays at a thousand new spots, each gone again before the next.
+    for (int i = 0; i < 1000; ++i) {
+        Dot* d = dots[0];
+        d->GetNode().SetPosition({float(500 + i * 7), -3, 0});
+        grid.Add(d, {float(500 + i * 7), -3});
+        EXPECT_TRUE(grid.Remove(d, d->GetNode().Position()));
+    }
+    EXPECT_EQ(grid.CellCount(), 20u);
+    EXPECT_EQ(grid.ItemCount(), 20u);
+}
+
 TEST_F(EffectsScene, AnEffectsSoundPlaysOnEveryPlayAndOnARestartForAPileUp) {
     using Commons::Sounds::SoundManager;
     SoundManager::Install();

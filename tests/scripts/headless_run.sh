@@ -11,7 +11,7 @@ check "headless 30 frames exits 0 (rc=$rc): $out" '[ $rc -eq 0 ]'
 # shellcheck disable=SC2034  # read by the check below through eval
 help=$("$bin" --help); rc=$?
 check "--help exits 0" '[ $rc -eq 0 ]'
-for opt in --help --headless --frames --scene --screenshot --touch --seed --fixed-step; do
+for opt in --help --headless --frames --scene --screenshot --shot-dir --touch --seed --fixed-step; do
   check "--help lists $opt" 'grep -q -- "$opt" <<<"$help"'
 done
 

@@ -3,7 +3,7 @@
 // (touch, 844 x 390, device pixel ratio 3), waits for the first frame, takes a screenshot and checks
 // it shows a picture (not one flat colour), taps a button of the interface showcase and checks the
 // game saw the tap as a touch, then turns to another screen size and checks the canvas follows.
-// The render smoke scene is checked for a picture too.
+// The render smoke scene is checked for a picture too, and in the battle a card is played by taps.
 // Usage: node phone-test.mjs SITE_DIR SCREENSHOT.png
 import { chromium } from 'playwright-core';
 import { execSync, spawn } from 'node:child_process';
@@ -183,7 +183,48 @@ try {
   }
   await smoke.waitForTimeout(500);
   checkPicture(await pictureStats(smoke, await smoke.screenshot({ path: shot.replace(/\.png$/, '') + '-smoke.png' })), 'RenderSmoke');
-  const errors = [...logs, ...smokeLogs].filter(l => /pageerror|\[error\]/.test(l));
+  // A card played with a finger in the battle: a tap on a deck card, on the start button, on the
+  // hand card and on a cell. The script only makes the game log where those are (drawable pixels
+  // from the top-left); the game's own line says where the ally went and what the bread did.
+  // The other pages go first: three software-rendered pages at once leave the battle a few frames.
+  await smoke.close();
+  await page.close();
+  const battle = await context.newPage();
+  const battleLogs = [];
+  battle.on('console', m => { battleLogs.push(m.text()); if (process.env.VERBOSE) console.log('[battle]', m.text()); });
+  battle.on('pageerror', e => { battleLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
+  await battle.goto(url + '?args=' + encodeURIComponent('--scene GameScene --script /examples/locate_first_play.json'));
+  const battleWait = async (text, what, ms) => {
+    const end = Date.now() + ms;
+    while (!battleLogs.some(l => l.includes(text))) {
+      const crash = battleLogs.find(l => l.startsWith('pageerror:'));
+      if (crash) throw new Error(`the battle page failed while waiting for ${what}: ${crash}`);
+      if (Date.now() > end) throw new Error(`battle: timed out waiting for ${what}; console said:\n` + battleLogs.slice(-30).join('\n'));
+      await battle.waitForTimeout(100);
+    }
+  };
+  const battlePoint = (what) => {
+    const line = battleLogs.filter(l => l.includes(`BattleScript: ${what} at`)).pop();
+    const [, x, y] = line.match(/at ([\d.]+) ([\d.]+)/);
+    return [Number(x) / DPR, Number(y) / DPR];
+  };
+  await battle.bringToFront();
+  await battleWait('BattleScript: start button at', 'the battle to report its start button', 150000);
+  await battle.touchscreen.tap(...battlePoint('deck card Baker_A1'));
+  await battle.waitForTimeout(800);
+  await battle.touchscreen.tap(...battlePoint('start button'));
+  // The script's clock counts frame time, which a slow software-rendered page clamps: allow for it.
+  await battleWait('BattleScript: cell 2 5 at', 'the battle to report the hand card and the cell', 150000);
+  await battle.touchscreen.tap(...battlePoint('hand card Baker_A1'));
+  await battle.waitForTimeout(400);
+  await battle.touchscreen.tap(...battlePoint('cell 2 5'));
+  await battleWait('BattleScript: placed ', 'the card to be placed', 30000);
+  const placed = battleLogs.find(l => l.includes('BattleScript: placed '));
+  if (!placed.includes('placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0'))
+    throw new Error(`the tapped card went elsewhere or cost something else: ${placed}`);
+  await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-battle.png' });
+
+  const errors = [...logs, ...smokeLogs, ...battleLogs].filter(l => /pageerror|\[error\]/.test(l));
   if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
   console.log(`phone-test: ok (first frame after ${firstFrameMs} ms, screenshots ${shot} and beside it)`);
 } catch (e) {

@@ -257,8 +257,12 @@ void PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: App::RequestExit(); break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, false);
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, true);
                 if (e.key.keysym.sym == SDLK_F11 ||
                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
                     SetFullscreen(!IsFullscreen());

@@ -1,9 +1,11 @@
 #include "Core/UI/DynamicUI.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "Commons/Sounds/SoundManager.h"
 #include "Core/ToolKits/Extensions.h"
+#include "core/Frame.h"
 #include "ui/Group.h"
 #include "ui/Rectangle.h"
 #include "ui/UiTweens.h"
@@ -11,6 +13,29 @@
 namespace Core::UI {
 
 using Core::ToolKits::Extensions;
+
+namespace {
+// Popups that Esc may close, in the order they were last opened.
+std::vector<Engine::Handle<DynamicUI>>& EscapeOrder() {
+    static std::vector<Engine::Handle<DynamicUI>> order;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Engine::Frame::AddResetHook([] { order.clear(); });
+    }
+    return order;
+}
+}  // namespace
+
+DynamicUI* DynamicUI::TopEscapable() {
+    auto& order = EscapeOrder();
+    std::erase_if(order, [](const Engine::Handle<DynamicUI>& h) { return !h.Get(); });
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        DynamicUI* ui = it->Get();
+        if (ui->isShowing() && !ui->IsHiding()) return ui;
+    }
+    return nullptr;
+}
 
 void DynamicUI::FindParts() {
     if (!root) root = GetNode().Find<Engine::Ui::Group>();
@@ -56,6 +81,11 @@ void DynamicUI::PopupShow(float duration) {
         return;
     }
     if (!GetNode().ActiveFlag()) GetNode().Activate(true);
+    if (closesOnEscape) {
+        auto& order = EscapeOrder();
+        std::erase_if(order, [this](const Engine::Handle<DynamicUI>& h) { return !h.Get() || h.Get() == this; });
+        order.emplace_back(this);
+    }
     OnShowStart.Raise();
     if (!(duration > 0)) duration = displayDuration;
     switch (displayMode) {

@@ -44,6 +44,13 @@ public:
 
     Engine::Event<> OnShowComplete, OnHideComplete, OnShowStart, OnHideStart;
 
+    // A popup the player opened on top of the game (settings, guide, details): Esc closes the
+    // one opened last. Panels that always stay (hand, counters) and the statement, which must be
+    // answered, leave it off.
+    bool closesOnEscape = false;
+    // The last-opened such popup that is still shown and not already hiding, or null.
+    static DynamicUI* TopEscapable();
+
     // Shown or showing: the group's opacity is above 0.
     bool isShowing() const;
     // A hide animation is under way (its wait or its tween).

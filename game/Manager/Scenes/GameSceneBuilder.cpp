@@ -2,26 +2,41 @@
 
 #include <fmt/format.h>
 
-#include "Characters/Allies/StandIn_A1.h"
-#include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SortingLayer.h"
+#include "Core/ToolKits/Extensions.h"
 #include "Core/ToolKits/Log.h"
+#include "Core/UI/DynamicUI.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Manager/GameManager.h"
 #include "Manager/Scenes/BoardBuilder.h"
-#include "Manager/Scenes/AutoBattleStart.h"
-#include "Manager/Scenes/BoardPreview.h"
+#include "Manager/Scenes/BattleUiBuilder.h"
+#include "UI/Popups/SettingPopupBuilder.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
+#include "Manager/Scenes/GameScene.h"
+#include "Items/ItemsMoveAnimator.h"
+#include "UI/Buttons/PauseMenu.h"
 #include "UI/CellManager.h"
+#include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Counter/CoinCounterPopup.h"
+#include "UI/Counter/ExpCounterPopup.h"
+#include "UI/Popups/CardDeckPopup.h"
+#include "UI/Popups/CardHandPopup.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
 #include "render/SpriteDrawable.h"
 #include "scenes/Scenes.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/DropShadow.h"
+#include "ui/Group.h"
+#include "ui/Image.h"
+#include "ui/Rectangle.h"
+#include "ui/Text.h"
 
 namespace Manager::Scenes {
 
@@ -65,6 +80,112 @@ void Strip(Node* parent, const char* name, const char* sprite, float x0, float x
     const float w = s ? s->WorldSize().x : 2.0f;
     int i = 0;
     for (float x = x0; x < x1 + w; x += w * 0.995f, ++i) Sprite(parent, fmt::format("{} ({})", name, i), sprite, {x, y}, order);
+}
+
+// ---- the battle's own controls ------------------------------------------------------------------
+
+constexpr Engine::Color kInk{0.231f, 0.165f, 0.125f, 1};
+constexpr Engine::Color kPaper{1, 0.973f, 0.882f, 1};
+
+Engine::Ui::Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor) {
+    Node* n = parent->CreateChild(name);
+    auto* r = n->Add<Engine::Ui::Rectangle>();
+    r->SetAnchors(anchor, anchor);
+    r->SetPivot(anchor);
+    r->SetSize(size);
+    r->SetAnchoredPosition(pos);
+    return r;
+}
+
+Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Engine::Color color) {
+    Node* label = parent->CreateChild("Caption");
+    label->Add<Engine::Ui::Rectangle>()->Stretch(0, 10, 0, 0);
+    auto* t = label->Add<Engine::Ui::Text>();
+    Engine::TextStyle st;
+    st.size = size;
+    st.alignH = Engine::TextAlignH::Center;
+    st.alignV = Engine::TextAlignV::Middle;
+    st.wrap = false;
+    t->SetStyle(st);
+    t->SetColor(color);
+    t->SetText(text);
+    t->SetPointerTarget(false);
+    return t;
+}
+
+// A framed button with a centred caption. With `popup`, the button is its own fading panel so the
+// scene's animator lists can bring it in and take it away.
+Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std::string& text, const char* sprite,
+                               Vec2 pos, Vec2 size, Vec2 anchor, float textSize, bool popup) {
+    Engine::Ui::Rectangle* r = Box(parent, name, pos, size, anchor);
+    Node* n = &r->GetNode();
+    if (popup) {
+        n->Add<Engine::Ui::Group>();
+        auto* fade = n->Add<Core::UI::DynamicUI>();
+        fade->displayMode = Core::UI::DynamicUIType::Fade;
+        fade->hideMode = Core::UI::DynamicUIType::Fade;
+        fade->posDisplay = pos;
+        fade->posHidden = pos;
+        // Made as a flying panel, the popup parked itself at its hidden place; a fading one stays.
+        r->SetAnchoredPosition(pos);
+    }
+    auto* bg = n->Add<Engine::Ui::Image>();
+    bg->SetSprite(sprite);
+    bg->SetType(Engine::Ui::ImageType::Sliced);
+    bg->SetSliceBorder({56, 56, 56, 56});
+    n->Add<Engine::Ui::DropShadow>()->SetOffset({0, -5});
+    auto* button = n->Add<Engine::Ui::Button>();
+    Engine::Ui::ColorTint tint;
+    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
+    button->SetTint(tint);
+    Caption(n, text, textSize, kInk);
+    return button;
+}
+
+// The hint line under the counters: faded out until a card is picked during the battle.
+Engine::Ui::Group* BuildTips(Node* canvas) {
+    Engine::Ui::Rectangle* r = Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
+    Node* n = &r->GetNode();
+    auto* group = n->Add<Engine::Ui::Group>();
+    auto* bg = n->Add<Engine::Ui::Image>();
+    bg->SetSprite("ui_chip");
+    bg->SetType(Engine::Ui::ImageType::Sliced);
+    bg->SetSliceBorder({44, 44, 44, 44});
+    bg->SetColor({0.231f, 0.165f, 0.125f, 0.78f});
+    bg->SetPointerTarget(false);
+    Caption(n, "", 40, kPaper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);
+    Core::ToolKits::Extensions::SetCanvasActive(group, false);
+    return group;
+}
+
+UI::Buttons::PauseMenu* BuildPauseMenu(Node* canvas) {
+    using UI::Buttons::PauseMenu;
+    auto* menu = canvas->CreateChild("PauseMenu")->Add<PauseMenu>();
+    menu->GetNode().Add<Engine::Ui::Rectangle>()->Stretch();
+    menu->pauseButton = MakeButton(&menu->GetNode(), "PauseButton", PauseMenu::PauseText, "ui_button_blue",
+                                   {-24, -18}, {190, 86}, {1, 1}, 40, false);
+
+    Node* panel = menu->GetNode().CreateChild("Panel");
+    panel->Add<Engine::Ui::Rectangle>()->Stretch();
+    auto* group = panel->Add<Engine::Ui::Group>();
+    auto* dim = panel->Add<Engine::Ui::Image>();
+    dim->SetColor({0.05f, 0.04f, 0.03f, 0.55f});
+    Engine::Ui::Rectangle* card = Box(panel, "Frame", {0, 0}, {560, 520}, {.5f, .5f});
+    auto* wood = card->GetNode().Add<Engine::Ui::Image>();
+    wood->SetSprite("ui_panel_wood");
+    wood->SetType(Engine::Ui::ImageType::Sliced);
+    wood->SetSliceBorder({60, 60, 60, 60});
+    Engine::Ui::Rectangle* title = Box(&card->GetNode(), "Title", {0, -30}, {480, 80}, {.5f, 1});
+    Caption(&title->GetNode(), PauseMenu::TitleText, 52, kPaper);
+    menu->resumeButton = MakeButton(&card->GetNode(), "ResumeButton", PauseMenu::ResumeText, "ui_button_gold",
+                                    {0, 70}, {380, 100}, {.5f, .5f}, 46, false);
+    menu->restartButton = MakeButton(&card->GetNode(), "RestartButton", PauseMenu::RestartText, "ui_button_blue",
+                                     {0, -50}, {380, 100}, {.5f, .5f}, 46, false);
+    menu->homeButton = MakeButton(&card->GetNode(), "HomeButton", PauseMenu::HomeText, "ui_button_blue",
+                                  {0, -170}, {380, 100}, {.5f, .5f}, 46, false);
+    menu->panel = group;
+    Core::ToolKits::Extensions::SetCanvasActive(group, false);
+    return menu;
 }
 
 }  // namespace
@@ -153,19 +274,46 @@ void GameSceneBuilder::Build() {
 
     BuildScenery();
     BoardBuilder::Build(true);
+    UI::Popups::SettingPopupBuilder::Build(true);
 
-    // The stand-in ally on its first cell, with the first ally definition for its stats.
-    auto* preview = Node::CreateRoot("BoardPreview")->Add<BoardPreview>();
-    if (game->allyDataSO && game->allyDataSO->Count() > 0) {
-        preview->record = Characters::Allies::StandIn_A1::RecordFrom(game->allyDataSO->Item(0));
-        preview->hasRecord = true;
-    } else {
-        Core::ToolKits::Log::Error("GameScene: {} 中没有友方角色数据", Characters::Common::AllyDataList::AssetPath);
-    }
+    // The interface: counters, deck and hand, the flights of gained items, the hint line.
+    BattleUiBuilder::BattleUi ui = BattleUiBuilder::Build(*game, *pools);
+    auto iconOf = [](Engine::Component* counter) -> Engine::Ui::Rectangle* {
+        Node* icon = counter ? counter->GetNode().Child("Icon") : nullptr;
+        return icon ? icon->Find<Engine::Ui::Rectangle>() : nullptr;
+    };
+    Items::ItemsMoveAnimator::Create(iconOf(ui.bread), iconOf(ui.exp));
+    Node* canvas = &ui.uiCanvas->GetNode();
+    game->tips = BuildTips(canvas);
 
-    // The enemy waves; until the start button exists the battle starts as soon as the scene opens.
+    // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
-    Node::CreateRoot("AutoBattleStart")->Add<AutoBattleStart>();
+
+    // The opening and the start: the two buttons in the bottom-right corner, the pause control in
+    // the top-right one, and the lists that bring the popups in and out.
+    auto* scene = Node::CreateRoot("GameScene")->Add<GameScene>();
+    Engine::Ui::Button* start = MakeButton(canvas, "CombatStartButton", GameScene::StartButtonText, "ui_button_gold",
+                                           {-40, 40}, {320, 110}, {1, 0}, 50, true);
+    Engine::Ui::Button* back = MakeButton(canvas, "CombatBackButton", GameScene::BackButtonText, "ui_button_blue",
+                                          {-390, 48}, {200, 94}, {1, 0}, 44, true);
+    scene->combatStartButton = start;
+    scene->combatBackButton = back;
+    auto popupOf = [](Engine::Component* c) { return c ? c->GetNode().Find<Core::UI::DynamicUI>() : nullptr; };
+    using Step = GameScene::UIAnimator;
+    using Action = GameScene::UIAction;
+    scene->cameraMoveEndUIAnimators = {
+        Step{0.0f, Action::Show, popupOf(ui.bread)},   Step{0.08f, Action::Show, popupOf(ui.exp)},
+        Step{0.08f, Action::Show, popupOf(ui.coin)},   Step{0.1f, Action::Show, popupOf(ui.hand)},
+        Step{0.1f, Action::Show, popupOf(ui.deck)},    Step{0.15f, Action::Show, popupOf(start)},
+        Step{0.0f, Action::Show, popupOf(back)},
+    };
+    scene->combatStartUIAnimators = {
+        Step{0.0f, Action::Hide, popupOf(start)},
+        Step{0.0f, Action::Hide, popupOf(back)},
+        Step{0.1f, Action::Hide, popupOf(ui.deck)},
+    };
+
+    BuildPauseMenu(canvas);
 }
 
 BF_REGISTER_SCENE("GameScene", &GameSceneBuilder::Build);

@@ -3,16 +3,21 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <vector>
 
 #include "Commons/Tools/LayerFilter.h"
+#include "UI/Buttons/MenuItemButton.h"
+#include "UI/Components/EscapeKey.h"
+#include "UI/Popups/GameStatementPopup.h"
+#include "UI/Popups/SettingPopupBuilder.h"
+#include "assets/Templates.h"
+#include "skeleton/SkeletonData.h"
+#include "skeleton/SkeletonImage.h"
+#include "ui/Group.h"
 #include "Core/ToolKits/Log.h"
 #include "Manager/SceneManager.h"
-#include "Commons/Tools/SortingLayer.h"
-#include "Manager/Scenes/BoardBuilder.h"
-#include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeScene.h"
 #include "camera/Camera.h"
-#include "render/SpriteDrawable.h"
 #include "scenes/Scenes.h"
 #include "ui/Button.h"
 #include "ui/Canvas.h"
@@ -26,6 +31,7 @@ namespace Manager::Scenes {
 using Engine::Color;
 using Engine::Node;
 using Engine::Vec2;
+using Engine::Vec4;
 using namespace Engine::Ui;
 using Engine::TextAlignH;
 using Engine::TextAlignV;
@@ -59,69 +65,146 @@ Text* Label(Node* parent, const std::string& text, float size, Color color) {
     return t;
 }
 
-// The board's lawn without its cells: one striped band per row, from the lane to the field.
-void Lawn() {
-    const Color greens[2] = {{0.545f, 0.765f, 0.290f, 1}, {0.408f, 0.624f, 0.220f, 1}};  // #8bc34a, #689f38
-    Node* lawn = Node::CreateRoot("Lawn");
-    for (int r = 0; r < 6; ++r) {
-        const auto left = BoardBuilder::CellCorners(r, 0);
-        const auto right = BoardBuilder::CellCorners(r, 11);
-        const std::array<Vec2, 4> corners{left[0], right[1], right[2], left[3]};
-        Vec2 center{};
-        for (const Vec2& c : corners) center = center + c * 0.25f;
-        Node* n = lawn->CreateChild(fmt::format("Row ({})", r));
-        n->SetPosition({center, 0});
-        auto* d = n->Add<Engine::SpriteDrawable>();
-        d->SetSprite("board_tile");
-        d->SetLayer(Commons::Tools::SortingLayer::Background);
-        d->order = 3;  // between the hills and the hedge, as on the battle board
-        d->color = greens[r % 2];
-        if (d->GetSprite() && d->GetSprite()->vertices.size() == 4)
-            for (const Vec2& c : corners) d->Geometry().positions.push_back(c - center);
+Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size) {
+    Image* img = Box(parent, name, pos, size)->GetNode().Add<Image>();
+    img->SetSprite(sprite);
+    img->SetType(ImageType::Sliced);
+    img->SetSliceBorder(border);
+    return img;
+}
+
+Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
+                  Color textColor, Vec2 pos, Vec2 size, float fontSize) {
+    Image* face = Sliced(parent, name, sprite, {64, 64, 64, 64}, pos, size);
+    Button* button = face->GetNode().Add<Button>();
+    ColorTint tint;
+    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
+    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
+    button->SetTint(tint);
+    face->GetNode().Add<DropShadow>()->SetOffset({0, -6});
+    Rectangle* caption_ = Box(&face->GetNode(), "Face", {0, 6}, {0, 0});
+    caption_->Stretch(0, 12, 0, 0);
+    Label(&caption_->GetNode(), caption, fontSize, textColor);
+    return button;
+}
+
+// One character of the artwork, drawn from its skeleton in a rectangle of the picture.
+Engine::Ui::SkeletonImage* Figure(Node* parent, const char* name, const char* animation, Vec2 pos, Vec2 size) {
+    auto data = Engine::SkeletonData::Load(std::string("skeletons/") + name);
+    if (!data) {
+        Core::ToolKits::Log::Error("HomeScene: 骨骼 skeletons/{} 无法加载", name);
+        return nullptr;
     }
+    Rectangle* r = Box(parent, name, pos, size);
+    auto* img = r->GetNode().Add<Engine::Ui::SkeletonImage>();
+    img->SetData(std::move(data));
+    img->SetStartAnimation(animation);
+    img->SetPointerTarget(false);
+    img->Rebuild();
+    return img;
 }
 
 }  // namespace
 
+void HomeSceneBuilder::BuildStatementTemplate(Node& root) {
+    root.Add<Rectangle>()->Stretch();
+    root.Add<Group>();
+    Node* dim = root.CreateChild("ScreenDim");
+    dim->Add<Rectangle>()->Stretch();
+    dim->Add<Image>()->SetColor({0, 0, 0, 0.6f});
+
+    const Vec2 size{1120, 700};
+    Image* frame = Sliced(&root, "Frame", "ui_panel_wood", {60, 60, 60, 60}, {0, 0}, size + Vec2{28, 28});
+    frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
+    Node* panel = &Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", {60, 60, 60, 60}, {0, 0}, size)->GetNode();
+    Rectangle* titleBox = Box(panel, "Title", {0, size.y / 2 - 70}, {600, 90});
+    Label(&titleBox->GetNode(), UI::Popups::GameStatementPopup::Title, 56, kInk);
+    Rectangle* body = Box(panel, "Body", {0, 10}, {size.x - 140, 380});
+    Text* text = Label(&body->GetNode(), UI::Popups::GameStatementPopup::Text, 34, kInk);
+    TextStyle st = text->Style();
+    st.wrap = true;
+    st.alignH = TextAlignH::Left;
+    st.alignV = TextAlignV::Top;
+    st.lineSpacing = 1.35f;
+    text->SetStyle(st);
+
+    auto* popup = root.Add<UI::Popups::GameStatementPopup>();
+    popup->displayMode = popup->hideMode = Core::UI::DynamicUIType::Fade;
+    popup->hideDuration = 0.3f;
+    popup->cancelButton = BigButton(panel, "CancelButton", UI::Popups::GameStatementPopup::CancelText, "ui_button_blue",
+                                    kWhite, {-230, -size.y / 2 + 90}, {380, 110}, 44);
+    popup->confirmButton = BigButton(panel, "ConfirmButton", UI::Popups::GameStatementPopup::ConfirmText,
+                                     "ui_button_gold", kInk, {230, -size.y / 2 + 90}, {380, 110}, 48);
+}
+
 void HomeSceneBuilder::Build() {
     Commons::Tools::LayerFilter::RegisterLayers();
 
-    // The garden of the battle, seen from the house side.
+    if (!Engine::Templates::Contains(HomeScene::StatementTemplatePath))
+        Engine::Templates::Register(HomeScene::StatementTemplatePath, &HomeSceneBuilder::BuildStatementTemplate);
+
+    // Behind everything a warm dark, seen only at the edges while the picture turns into the door.
     Engine::Camera* camera = Engine::Camera::CreateMain();
-    camera->GetNode().SetPosition({-7.5f, 0, -10});
-    camera->size = 5.5f;
-    camera->background = {0.702f, 0.898f, 0.988f, 1};
-    GameSceneBuilder::BuildScenery();
-    Lawn();
+    camera->background = {0.16f, 0.11f, 0.08f, 1};
 
     Node* canvasNode = Node::CreateRoot("MainCanvas");
     Canvas* canvas = canvasNode->Add<Canvas>();
     canvas->SetReferenceResolution({1920, 1080});
     canvas->SetMatch(1.0f);
 
-    Rectangle* titleBox = Box(canvasNode, "Title", {0, 300}, {1000, 180});
-    Text* title = Label(&titleBox->GetNode(), "面包防线", 140, kWhite);
-    title->SetOutline(kInk, 7);
-    title->SetShadow(kInk, {0, -11});
+    Node* wallNode = canvasNode->CreateChild("ScreenWallpaper");
+    wallNode->Add<Rectangle>()->Stretch();
+    Image* wallpaper = wallNode->Add<Image>();
+    wallpaper->SetSprite("home_wallpaper");
+    wallpaper->SetPointerTarget(false);
 
-    Rectangle* buttonBox = Box(canvasNode, "StartButton", {0, -260}, {460, 130});
-    Image* face = buttonBox->GetNode().Add<Image>();
-    face->SetSprite("ui_button_gold");
-    face->SetType(ImageType::Sliced);
-    face->SetSliceBorder({64, 64, 64, 64});
-    Button* button = buttonBox->GetNode().Add<Button>();
-    ColorTint tint;
-    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
-    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
-    button->SetTint(tint);
-    buttonBox->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* caption = Box(&buttonBox->GetNode(), "Face", {0, 6}, {0, 0});
-    caption->Stretch(0, 12, 0, 0);
-    Label(&caption->GetNode(), HomeScene::StartButtonText, 60, kInk);
+    // The artwork, scaled, turned and moved as a whole.
+    Rectangle* scaled = Box(canvasNode, "ScaledScene", {0, 0}, {1920, 1080});
+    scaled->GetNode().Add<Group>()->SetBlocksPointer(false);
+    Node* artNode = scaled->GetNode().CreateChild("Artwork");
+    artNode->Add<Rectangle>()->Stretch();
+    Image* art = artNode->Add<Image>();
+    art->SetSprite("home_scene");
+    art->SetPointerTarget(false);
+    std::vector<Engine::Ref<Engine::Ui::SkeletonImage>> figures;
+    struct Spot {
+        const char* name;
+        const char* animation;
+        Vec2 pos, size;
+    };
+    const Spot spots[] = {
+        {"Lobber_A1", "melonpult/ready/idle", {-800, -235}, {300, 280}},
+        {"Baker_A1", "baker/squat/idle1", {-560, -225}, {250, 280}},
+        {"Bard_A1", "guitar/idle", {-330, -235}, {250, 290}},
+        {"Cheems_E1", "default/idle", {640, -330}, {230, 170}},
+    };
+    for (const Spot& spot : spots)
+        if (auto* img = Figure(&scaled->GetNode(), spot.name, spot.animation, spot.pos, spot.size)) figures.emplace_back(img);
+
+    Rectangle* logoBox = Box(canvasNode, "ScreenLogo", {-560, 370}, {620, 240});
+    Image* logo = logoBox->GetNode().Add<Image>();
+    logo->SetSprite("home_logo");
+    logo->SetPointerTarget(false);
+    Rectangle* titleBox = Box(&logoBox->GetNode(), "Title", {0, 12}, {620, 180});
+    Text* title = Label(&titleBox->GetNode(), "面包防线", 118, kWhite);
+    title->SetOutline(kInk, 7);
+    title->SetShadow(kInk, {0, -10});
+
+    Button* button = BigButton(canvasNode, "StartButton", HomeScene::StartButtonText, "ui_button_gold", kInk, {0, -400},
+                               {460, 130}, 60);
+    button->GetNode().Add<Group>();
 
     HomeScene* home = Node::CreateRoot("HomeScene")->Add<HomeScene>();
     home->mainCanvas = canvas;
     home->startButton = button;
+    home->screenWallpaper = wallpaper;
+    home->screenLogo = logo;
+    home->scaledScene = scaled;
+    home->characters = std::move(figures);
+    const auto settings = UI::Popups::SettingPopupBuilder::Build(false);
+    home->escapeKey = settings.escape;
+    home->settingButton = settings.menuButton;
+    home->OnCreate();
     // Scripts that drive the window wait for this line before they click.
     Core::ToolKits::Log::Info("HomeScene: scene built");
 }

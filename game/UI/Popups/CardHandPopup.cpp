@@ -14,6 +14,7 @@
 #include "tween/Tween.h"
 #include "ui/Canvas.h"
 #include "ui/LayoutGroup.h"
+#include "ui/RectMath.h"
 #include "ui/Rectangle.h"
 #include "ui/UiTweens.h"
 
@@ -30,6 +31,24 @@ namespace {
 Engine::Node* TopCanvasNode() {
     Manager::GameManager* game = Manager::GameManager::Instance();
     return game && game->topUICanvas ? &game->topUICanvas->GetNode() : nullptr;
+}
+
+// A rectangle is placed against its parent by its anchors, whatever its world position: moved to
+// the top canvas, a card is anchored again where it stands, or the next layout would put it at its
+// list offset from the canvas's anchor (the top of the screen) instead of in its place in the hand.
+void AnchorWhereItStands(Engine::Node& node) {
+    auto* rect = node.Find<Engine::Ui::Rectangle>();
+    if (!rect) return;
+    Engine::Ui::RectMath::Placement p = rect->GetPlacement();
+    const Engine::Ui::Rectangle* parent = rect->ParentRect();
+    const Engine::Rect parentRect = parent ? parent->LocalRect() : Engine::Rect{};
+    p.anchorMin = p.anchorMax = {0.5f, 0.5f};
+    p.size = rect->Size();
+    p.anchoredPosition = {};
+    const Engine::Vec2 origin = Engine::Ui::RectMath::Place(parentRect, p).localPosition;
+    const Engine::Vec3 at = node.LocalPosition();
+    p.anchoredPosition = Engine::Vec2{at.x, at.y} - origin;
+    rect->SetPlacement(p);
 }
 
 float HeightOf(const Engine::Node& node) {
@@ -134,7 +153,10 @@ Engine::Ui::Rectangle* CardHandPopup::Placeholder(Card* card, float scale) {
     if (const auto* cardRect = card->GetNode().Find<Engine::Ui::Rectangle>()) p->SetSize(cardRect->Size());
     node.SetIndex(index);
     // The card leaves the list where it is; the placeholder holds its place.
-    if (Engine::Node* top = TopCanvasNode()) card->GetNode().SetParent(top, true);
+    if (Engine::Node* top = TopCanvasNode()) {
+        card->GetNode().SetParent(top, true);
+        AnchorWhereItStands(card->GetNode());
+    }
     return p;
 }
 

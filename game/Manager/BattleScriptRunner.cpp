@@ -1,0 +1,510 @@
+#include "Manager/BattleScriptRunner.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/Character.h"
+#include "Commons/Tools/GlobalEvents.h"
+#include "Commons/Tools/PoolManager.h"
+#include "Core/ToolKits/PositionConvert2D.h"
+#include "Items/Cards/Card.h"
+#include "Manager/GameManager.h"
+#include "Manager/SceneManager.h"
+#include "Manager/Scenes/EnemySpawnManager.h"
+#include "Manager/Scenes/GameScene.h"
+#include "UI/Buttons/PauseMenu.h"
+#include "UI/Cell.h"
+#include "UI/CellManager.h"
+#include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Counter/ExpCounterPopup.h"
+#include "UI/Popups/CardDeckPopup.h"
+#include "UI/Popups/CardHandPopup.h"
+#include "app/App.h"
+#include "assets/Assets.h"
+#include "input/Input.h"
+#include "input/Platform.h"
+#include "log/Log.h"
+#include "scenes/Scenes.h"
+#include "time/Time.h"
+#include "tween/Tween.h"
+#include "ui/Button.h"
+#include "ui/Rectangle.h"
+#include "ui/ScrollArea.h"
+
+namespace Manager {
+
+using Engine::Vec2;
+using Json = nlohmann::json;
+using Kind = BattleScript::Kind;
+
+namespace {
+
+constexpr int kDragSteps = 12;
+constexpr double kHandCardWait = 4;  // real seconds a hand card may take to arrive
+constexpr int kMaxScrollSteps = 60;
+
+template <class T>
+T* FindInScene() {
+    for (Engine::Node* root : Engine::SceneRoots())
+        if (T* t = root->FindBelow<T>(true)) return t;
+    return nullptr;
+}
+
+bool Centre(const Engine::Node* node, Vec2& out) {
+    const auto* r = node ? node->Find<Engine::Ui::Rectangle>() : nullptr;
+    if (!r) return false;
+    Engine::Vec3 c[4];
+    r->WorldCorners(c);
+    out = {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    return true;
+}
+
+bool OnScreen(Vec2 p) {
+    const Vec2 s = Engine::Platform::ScreenSize();
+    return p.x >= 0 && p.y >= 0 && p.x < s.x && p.y < s.y;
+}
+
+// Pixels from the top-left, as the X server and a browser count.
+Vec2 TopLeft(Vec2 p) { return {p.x, Engine::Platform::ScreenSize().y - p.y}; }
+
+double Round3(double v) { return std::round(v * 1000) / 1000; }
+
+Engine::Ui::Button* ButtonNamed(const std::string& name) {
+    if (name == "start" || name == "back") {
+        auto* scene = FindInScene<Scenes::GameScene>();
+        if (!scene) return nullptr;
+        return name == "start" ? scene->combatStartButton.Get() : scene->combatBackButton.Get();
+    }
+    auto* menu = FindInScene<UI::Buttons::PauseMenu>();
+    if (!menu) return nullptr;
+    if (name == "pause") return menu->pauseButton.Get();
+    if (name == "resume") return menu->resumeButton.Get();
+    if (name == "restart") return menu->restartButton.Get();
+    if (name == "home") return menu->homeButton.Get();
+    return nullptr;
+}
+
+bool CellPoint(int row, int col, Vec2& out) {
+    UI::Cell* cell = UI::CellManager::GetCell(row, col);
+    if (!cell) return false;
+    out = Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(cell->pointPos);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> BattleScriptRunner::DeckIds() {
+    std::vector<std::string> ids;
+    auto list = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
+    if (!list) return ids;
+    for (int i = 0; i < list->Count(); ++i) ids.push_back(list->Item(i).charId);
+    return ids;
+}
+
+BattleScriptRunner* BattleScriptRunner::Install(BattleScript script, std::string logPath, bool exitAtEnd) {
+    Engine::Node* node = Engine::Node::CreateRoot("[BattleScriptRunner]");
+    node->MakePersistent();
+    auto* runner = node->Add<BattleScriptRunner>();
+    runner->script = std::move(script);
+    runner->logPath = std::move(logPath);
+    runner->exitAtEnd = exitAtEnd;
+    return runner;
+}
+
+void BattleScriptRunner::OnCreate() {
+    if (Instance() && Instance() != this) {
+        Engine::Log::Warning("BattleScript: 已有一个脚本在运行，忽略 {}", GetNode().Name());
+        return;
+    }
+    Engine::Instance<BattleScriptRunner>::Set(this);
+    _isInstance = true;
+    _occupied.assign(UI::CellManager::Rows * UI::CellManager::Cols, false);
+}
+
+void BattleScriptRunner::Start() {
+    if (!_isInstance) return;
+    _log = Json::object();
+    _log["script"] = script.file;
+    _log["seed"] = hasSeed ? Json(seed) : Json(nullptr);
+    _log["duration"] = script.duration;
+    _log["samples"] = Json::array();
+    _log["events"] = Json::array();
+    Commons::Tools::GlobalEvents::OnBreadCountChanged.Add(this, &BattleScriptRunner::OnBreadCountChanged);
+    Commons::Tools::GlobalEvents::OnExpCountChanged.Add(this, &BattleScriptRunner::OnExpCountChanged);
+    Commons::Tools::GlobalEvents::OnCardDropped.Add(this, &BattleScriptRunner::OnCardDropped);
+    _listening = true;
+    Engine::Log::Info("BattleScript: {} 个操作，运行 {} 秒", script.actions.size(), script.duration);
+    StartRoutine(Play());
+}
+
+void BattleScriptRunner::OnDestroying() {
+    if (_listening) {
+        Commons::Tools::GlobalEvents::OnBreadCountChanged.Remove(this, &BattleScriptRunner::OnBreadCountChanged);
+        Commons::Tools::GlobalEvents::OnExpCountChanged.Remove(this, &BattleScriptRunner::OnExpCountChanged);
+        Commons::Tools::GlobalEvents::OnCardDropped.Remove(this, &BattleScriptRunner::OnCardDropped);
+        _listening = false;
+    }
+    if (_isInstance && !_finished) Finish("cut short");
+    if (_isInstance) Engine::Instance<BattleScriptRunner>::ClearIf(this);
+}
+
+// ---- the log ------------------------------------------------------------------------------------
+
+void BattleScriptRunner::Event(Json event) {
+    Json e = Json::object();
+    e["t"] = Round3(_clock);
+    for (auto it = event.begin(); it != event.end(); ++it) e[it.key()] = it.value();
+    _log["events"].push_back(std::move(e));
+}
+
+void BattleScriptRunner::Skip(const BattleScript::Action& action, const std::string& reason) {
+    Engine::Log::Warning("BattleScript: 操作 {} ({}) 未执行: {}", action.index, BattleScript::KindName(action.kind), reason);
+    Event({{"type", "skipped"}, {"action", BattleScript::KindName(action.kind)}, {"index", action.index}, {"reason", reason}});
+}
+
+void BattleScriptRunner::Sample(double t) {
+    int allies = 0, enemies = 0;
+    if (auto* pools = Commons::Tools::PoolManager::Instance()) {
+        for (const auto& h : pools->ActiveAllies())
+            if (auto* c = dynamic_cast<Characters::Common::Character*>(h.Get()); c && !c->isDeath()) ++allies;
+        for (const auto& h : pools->ActiveEnemies())
+            if (auto* c = dynamic_cast<Characters::Common::Character*>(h.Get()); c && !c->isDeath()) ++enemies;
+    }
+    const auto* spawner = Scenes::EnemySpawnManager::Instance();
+    _log["samples"].push_back({{"t", Round3(t)},
+                               {"bread", UI::Counter::BreadCounterPopup::Count()},
+                               {"exp", UI::Counter::ExpCounterPopup::Count()},
+                               {"wave", spawner ? spawner->NextWave() - 1 : 0},
+                               {"allies", allies},
+                               {"enemies", enemies},
+                               {"paused", GameManager::IsPaused}});
+}
+
+void BattleScriptRunner::SnapshotCells() {
+    for (int r = 0; r < UI::CellManager::Rows; ++r)
+        for (int c = 0; c < UI::CellManager::Cols; ++c) {
+            UI::Cell* cell = UI::CellManager::GetCell(r, c);
+            _occupied[size_t(r * UI::CellManager::Cols + c)] = cell && cell->allyOwner;
+        }
+}
+
+void BattleScriptRunner::WatchCharacters() {
+    auto* pools = Commons::Tools::PoolManager::Instance();
+    if (!pools) {
+        _dead.clear();
+        return;
+    }
+    // Forget characters that have left the living lists (their pool may hand them out again).
+    std::erase_if(_dead, [pools](const Engine::Handle<Engine::Component>& h) {
+        for (const auto* list : {&pools->ActiveAllies(), &pools->ActiveEnemies()})
+            for (const auto& l : *list)
+                if (l == h) return false;
+        return true;
+    });
+    for (const auto* list : {&pools->ActiveAllies(), &pools->ActiveEnemies()})
+        for (const auto& h : *list) {
+            auto* c = dynamic_cast<Characters::Common::Character*>(h.Get());
+            if (!c) continue;
+            const bool enemy = list == &pools->ActiveEnemies();
+            if (c->isDeath()) {
+                if (std::find(_dead.begin(), _dead.end(), h) != _dead.end()) continue;
+                _dead.push_back(h);
+                Event({{"type", "death"}, {"side", enemy ? "enemy" : "ally"}, {"id", c->charId}, {"row", c->Row()}});
+                Engine::Log::Info("BattleScript: {} {} 在第 {} 行倒下", enemy ? "敌人" : "友方", c->charId, c->Row());
+            } else if (enemy && !_finished && c->GetNode().Position().x <= GameManager::HouseDoorPosition.x) {
+                Event({{"type", "house reached"}, {"id", c->charId}, {"row", c->Row()}});
+                Engine::Log::Info("BattleScript: 敌人 {} 进入了房子", c->charId);
+                Finish("defeat");
+                return;
+            }
+        }
+}
+
+void BattleScriptRunner::OnBreadCountChanged(int change) {
+    Event({{"type", change > 0 ? "credit" : "spend"}, {"counter", "bread"}, {"amount", std::abs(change)},
+           {"total", UI::Counter::BreadCounterPopup::Count()}});
+}
+
+void BattleScriptRunner::OnExpCountChanged(int change) {
+    Event({{"type", change > 0 ? "credit" : "spend"}, {"counter", "exp"}, {"amount", std::abs(change)},
+           {"total", UI::Counter::ExpCounterPopup::Count()}});
+}
+
+void BattleScriptRunner::OnCardDropped(Items::Cards::Card* card) {
+    if (!card) return;
+    // The ally is on its cell before the drop is announced: the cell that was free at the last
+    // look and holds an ally now is where the card went.
+    int row = -1, col = -1;
+    for (int r = 0; r < UI::CellManager::Rows && row < 0; ++r)
+        for (int c = 0; c < UI::CellManager::Cols; ++c) {
+            UI::Cell* cell = UI::CellManager::GetCell(r, c);
+            if (cell && cell->allyOwner && !_occupied[size_t(r * UI::CellManager::Cols + c)]) {
+                row = r;
+                col = c;
+                break;
+            }
+        }
+    SnapshotCells();
+    Event({{"type", "placed"}, {"card", card->cardId()}, {"price", card->cardPrice}, {"row", row}, {"col", col}});
+    // The bread counter pays for the card among the drop's listeners; read it once they have run.
+    const std::string id = card->cardId();
+    const int price = card->cardPrice;
+    const int before = _breadBefore;
+    Engine::Tweens::After(0, [id, price, row, col, before] {
+        Engine::Log::Info("BattleScript: placed {} on cell {} {} for {}, bread {} -> {}", id, row, col, price, before,
+                          UI::Counter::BreadCounterPopup::Count());
+    }, true);
+}
+
+void BattleScriptRunner::WriteLog() const {
+    if (logPath.empty()) return;
+    std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        Engine::Log::Error("BattleScript: 无法写入战斗记录 {}", logPath);
+        return;
+    }
+    out << _log.dump(1) << "\n";
+    if (!out) Engine::Log::Error("BattleScript: 写入战斗记录 {} 失败", logPath);
+}
+
+void BattleScriptRunner::Finish(const std::string& result) {
+    if (_finished) return;
+    _finished = true;
+    const auto* spawner = Scenes::EnemySpawnManager::Instance();
+    _log["outcome"] = {{"result", result},
+                       {"t", Round3(_clock)},
+                       {"bread", UI::Counter::BreadCounterPopup::Count()},
+                       {"exp", UI::Counter::ExpCounterPopup::Count()},
+                       {"wave", spawner ? spawner->NextWave() - 1 : 0}};
+    WriteLog();
+    Engine::Log::Info("BattleScript: 结束 ({})，面包 {}，经验 {}", result, UI::Counter::BreadCounterPopup::Count(),
+                      UI::Counter::ExpCounterPopup::Count());
+    if (exitAtEnd) Engine::App::RequestExit();
+}
+
+void BattleScriptRunner::Update() {
+    if (!_isInstance || _finished) return;
+    // The run's clock adds up the frames' real time (each clamped by the engine), so a page or a
+    // window that stalls for a while resumes its script where it stopped instead of skipping it.
+    _clock += Engine::Time::RealDt();
+    const double now = _clock;
+    while (now + 1e-9 >= _nextSample && _nextSample <= script.duration + 1e-9) {
+        Sample(_nextSample);
+        _nextSample += 1;
+    }
+    const std::string scene = Engine::Scenes::Current();
+    // A restart loads the battle scene again under its own name: its new battle manager tells.
+    GameManager* battle = GameManager::Instance();
+    if (scene != _scene || battle != _battle.Get()) {
+        if (!_scene.empty()) Event({{"type", "scene"}, {"scene", scene}});
+        _scene = scene;
+        _battle = battle;
+        _dead.clear();
+        if (scene == SceneManager::HomeSceneName) {
+            Finish("home");
+            return;
+        }
+    }
+    WatchCharacters();
+    if (_finished) return;
+    SnapshotCells();
+    _breadBefore = UI::Counter::BreadCounterPopup::Count();
+    if (now + 1e-9 >= script.duration) Finish("survived");
+}
+
+// ---- playing the actions ------------------------------------------------------------------------
+
+Engine::Routine BattleScriptRunner::Play() {
+    for (const BattleScript::Action& action : script.actions) {
+        const double at = action.at;
+        co_await Engine::Until([this, at] { return _clock + 1e-9 >= at; });
+        if (_finished) co_return;
+        Event({{"type", "action"}, {"action", BattleScript::KindName(action.kind)}, {"index", action.index}});
+        co_await Perform(action);
+    }
+}
+
+Engine::Routine BattleScriptRunner::Click(Vec2 at) {
+    Engine::Input::InjectMouseMove(at);
+    co_await Engine::NextFrame();
+    Engine::Input::InjectMouseButton(0, true);
+    co_await Engine::NextFrame();
+    Engine::Input::InjectMouseButton(0, false);
+    co_await Engine::NextFrame();
+}
+
+Engine::Routine BattleScriptRunner::Drag(Vec2 from, Vec2 to) {
+    Engine::Input::InjectMouseMove(from);
+    co_await Engine::NextFrame();
+    Engine::Input::InjectMouseButton(0, true);
+    co_await Engine::NextFrame();
+    for (int i = 1; i <= kDragSteps; ++i) {
+        Engine::Input::InjectMouseMove(from + (to - from) * (static_cast<float>(i) / kDragSteps));
+        co_await Engine::NextFrame();
+    }
+    Engine::Input::InjectMouseButton(0, false);
+    co_await Engine::NextFrame();
+}
+
+Engine::Routine BattleScriptRunner::FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out) {
+    *out = {};
+    const double until = _clock + kHandCardWait;
+    auto find = [&id]() -> Items::Cards::Card* {
+        auto* hand = UI::Popups::CardHandPopup::Instance();
+        if (!hand) return nullptr;
+        for (const auto& h : hand->SelectedCard()) {
+            Items::Cards::Card* c = h.Get();
+            if (!c || c->cardId() != id) continue;
+            // A card still flying in from the deck is not in its place yet.
+            if (c->GetNode().Parent() == hand->content.Get() || c == Items::Cards::Card::GlowCard()) return c;
+        }
+        return nullptr;
+    };
+    while (!find() && _clock < until) co_await Engine::NextFrame();
+    Items::Cards::Card* card = find();
+    if (!card) co_return;
+    // A card below or above the hand's visible part is scrolled into view with the wheel.
+    auto* hand = UI::Popups::CardHandPopup::Instance();
+    Engine::Node* viewport = hand ? hand->GetNode().Child("Viewport") : nullptr;
+    Vec2 view{};
+    if (viewport && Centre(viewport, view)) {
+        const auto* rect = viewport->Find<Engine::Ui::Rectangle>();
+        for (int i = 0; i < kMaxScrollSteps; ++i) {
+            card = find();
+            if (!card) co_return;
+            Engine::Vec3 vc[4], cc[4];
+            rect->WorldCorners(vc);
+            card->GetNode().Find<Engine::Ui::Rectangle>()->WorldCorners(cc);
+            const float margin = 8;
+            if (cc[0].y >= vc[0].y - margin && cc[2].y <= vc[2].y + margin) break;
+            Engine::Input::InjectMouseMove(view);
+            co_await Engine::NextFrame();
+            Engine::Input::InjectWheelNotches(cc[0].y < vc[0].y ? -1.0f : 1.0f);
+            co_await Engine::NextFrame();
+            co_await Engine::NextFrame();
+        }
+    }
+    *out = find();
+}
+
+Engine::Routine BattleScriptRunner::OpenPausePanel() {
+    auto* menu = FindInScene<UI::Buttons::PauseMenu>();
+    if (!menu || menu->IsPanelShown()) co_return;
+    Vec2 p;
+    if (Engine::Ui::Button* pause = menu->pauseButton.Get(); pause && Centre(&pause->GetNode(), p)) co_await Click(p);
+}
+
+Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) {
+    Vec2 p{}, q{};
+    switch (action.kind) {
+        case Kind::Deck: {
+            auto* deck = UI::Popups::CardDeckPopup::Instance();
+            Items::Cards::Card* card = deck ? deck->GetCard(action.card) : nullptr;
+            if (!card || !Centre(&card->GetNode(), p) || !OnScreen(p)) {
+                Skip(action, "the deck card is not on the screen");
+                co_return;
+            }
+            co_await Click(p);
+            co_return;
+        }
+        case Kind::Start:
+        case Kind::Back:
+        case Kind::Pause:
+        case Kind::Resume: {
+            const char* name = action.kind == Kind::Start  ? "start"
+                               : action.kind == Kind::Back ? "back"
+                               : action.kind == Kind::Pause ? "pause"
+                                                            : "resume";
+            Engine::Ui::Button* button = ButtonNamed(name);
+            if (!button || !Centre(&button->GetNode(), p) || !OnScreen(p)) {
+                Skip(action, std::string("no ") + name + " button on the screen");
+                co_return;
+            }
+            co_await Click(p);
+            co_return;
+        }
+        case Kind::Restart:
+        case Kind::Home: {
+            co_await OpenPausePanel();
+            const char* name = action.kind == Kind::Restart ? "restart" : "home";
+            Engine::Ui::Button* button = ButtonNamed(name);
+            if (!button || !Centre(&button->GetNode(), p)) {
+                Skip(action, std::string("no ") + name + " button on the screen");
+                co_return;
+            }
+            co_await Click(p);
+            co_return;
+        }
+        case Kind::Select: {
+            Engine::Handle<Items::Cards::Card> card;
+            co_await FindHandCard(action.card, &card);
+            if (!card || !Centre(&card->GetNode(), p)) {
+                Skip(action, "the card is not in the hand");
+                co_return;
+            }
+            co_await Click(p);
+            co_return;
+        }
+        case Kind::Tap: {
+            if (!CellPoint(action.row, action.col, p) || !OnScreen(p)) {
+                Skip(action, "the cell is not on the screen");
+                co_return;
+            }
+            co_await Click(p);
+            co_return;
+        }
+        case Kind::Drag: {
+            Engine::Handle<Items::Cards::Card> card;
+            co_await FindHandCard(action.card, &card);
+            if (!card || !Centre(&card->GetNode(), p)) {
+                Skip(action, "the card is not in the hand");
+                co_return;
+            }
+            if (!CellPoint(action.row, action.col, q) || !OnScreen(q)) {
+                Skip(action, "the cell is not on the screen");
+                co_return;
+            }
+            co_await Drag(p, q);
+            co_return;
+        }
+        case Kind::Locate: {
+            std::string what;
+            bool found = false;
+            if (!action.card.empty()) {
+                Engine::Handle<Items::Cards::Card> card;
+                auto* hand = UI::Popups::CardHandPopup::Instance();
+                bool inHand = false;
+                if (hand)
+                    for (const auto& h : hand->SelectedCard()) inHand = inHand || (h && h->cardId() == action.card);
+                if (inHand) {
+                    co_await FindHandCard(action.card, &card);
+                    what = "hand card " + action.card;
+                    found = card && Centre(&card->GetNode(), p);
+                } else {
+                    auto* deck = UI::Popups::CardDeckPopup::Instance();
+                    Items::Cards::Card* c = deck ? deck->GetCard(action.card) : nullptr;
+                    what = "deck card " + action.card;
+                    found = c && Centre(&c->GetNode(), p);
+                }
+            } else if (!action.button.empty()) {
+                Engine::Ui::Button* button = ButtonNamed(action.button);
+                what = action.button + " button";
+                found = button && Centre(&button->GetNode(), p);
+            } else {
+                what = "cell " + std::to_string(action.row) + " " + std::to_string(action.col);
+                found = CellPoint(action.row, action.col, p);
+            }
+            if (!found || !OnScreen(p)) {
+                Skip(action, what + " is not on the screen");
+                co_return;
+            }
+            const Vec2 t = TopLeft(p);
+            Engine::Log::Info("BattleScript: {} at {:.0f} {:.0f}", what, t.x, t.y);
+            Event({{"type", "located"}, {"what", what}, {"x", std::lround(t.x)}, {"y", std::lround(t.y)}});
+            co_return;
+        }
+    }
+}
+
+}  // namespace Manager

@@ -1,0 +1,254 @@
+#include "UI/Popups/SettingPopupBuilder.h"
+
+#include <string>
+
+#include "Commons/Sounds/SoundManager.h"
+#include "UI/Buttons/HighlightButton.h"
+#include "UI/Buttons/MenuItemButton.h"
+#include "UI/Components/EscapeKey.h"
+#include "UI/Components/ToggleSwitch.h"
+#include "UI/Popups/SettingPopup.h"
+#include "Manager/SceneManager.h"
+#include "ui/Button.h"
+#include "ui/Canvas.h"
+#include "ui/DropShadow.h"
+#include "ui/Group.h"
+#include "ui/Image.h"
+#include "ui/Rectangle.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/Toggle.h"
+
+namespace UI::Popups {
+
+using Engine::Color;
+using Engine::Node;
+using Engine::Vec2;
+using Engine::Vec4;
+using namespace Engine::Ui;
+using Engine::TextAlignH;
+using Engine::TextAlignV;
+using Engine::TextStyle;
+
+namespace {
+
+constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Vec4 kPanelBorder{60, 60, 60, 60};
+constexpr Vec4 kButtonBorder{64, 64, 64, 64};
+constexpr Vec4 kChipBorder{44, 44, 44, 44};
+constexpr Vec4 kTrackBorder{30, 30, 30, 30};
+
+Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = {.5f, .5f}) {
+    Node* n = parent->CreateChild(name);
+    Rectangle* r = n->Add<Rectangle>();
+    r->SetAnchors(anchor, anchor);
+    r->SetSize(size);
+    r->SetAnchoredPosition(pos);
+    return r;
+}
+
+Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size) {
+    Image* img = Box(parent, name, pos, size)->GetNode().Add<Image>();
+    img->SetSprite(sprite);
+    img->SetType(ImageType::Sliced);
+    img->SetSliceBorder(border);
+    return img;
+}
+
+Text* Label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
+            TextAlignH h = TextAlignH::Center) {
+    Node* n = parent->CreateChild(name);
+    n->Add<Rectangle>()->Stretch();
+    Text* t = n->Add<Text>();
+    TextStyle st;
+    st.size = size;
+    st.alignH = h;
+    st.alignV = TextAlignV::Middle;
+    st.wrap = false;
+    t->SetStyle(st);
+    t->SetColor(color);
+    t->SetText(text);
+    t->SetPointerTarget(false);
+    return t;
+}
+
+void RowCaption(Node* panel, const std::string& text, float y) {
+    Rectangle* r = Box(panel, text, {-270, y}, {260, 70});
+    Label(&r->GetNode(), "Text", text, 38, kInk, TextAlignH::Left);
+}
+
+Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
+                  Color textColor, Vec2 pos, Vec2 size) {
+    Image* bg = Sliced(parent, name, sprite, kButtonBorder, pos, size);
+    Button* b = bg->GetNode().Add<Button>();
+    ColorTint tint;
+    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
+    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
+    b->SetTint(tint);
+    bg->GetNode().Add<DropShadow>()->SetOffset({0, -6});
+    Rectangle* face = Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
+    face->Stretch(0, 12, 0, 0);
+    Label(&face->GetNode(), "Caption", caption, 44, textColor);
+    return b;
+}
+
+Slider* MakeSlider(Node* parent, const std::string& name, Vec2 pos, float width, float lo, float hi) {
+    Image* track = Sliced(parent, name, "ui_track", kTrackBorder, pos, {width, 34});
+    Slider* s = track->GetNode().Add<Slider>();
+    ColorTint noTint;
+    noTint.highlighted = noTint.pressed = kWhite;
+    s->SetTint(noTint);
+    Image* fill = Sliced(&track->GetNode(), "Fill", "ui_track_fill", kTrackBorder, {0, 0}, {0, 0});
+    fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
+    fill->SetPointerTarget(false);
+    Image* knob = Box(&track->GetNode(), "Knob", {0, 0}, {64, 64})->GetNode().Add<Image>();
+    knob->SetSprite("ui_knob");
+    knob->SetPointerTarget(false);
+    s->SetFill(fill->GetNode().Find<Rectangle>());
+    s->SetHandle(knob->GetNode().Find<Rectangle>());
+    s->SetRange(lo, hi);
+    return s;
+}
+
+Components::ToggleSwitch* MakeSwitch(Node* parent, const std::string& name, Vec2 pos) {
+    Image* track = Sliced(parent, name, "ui_chip", kChipBorder, pos, {190, 76});
+    auto* sw = track->GetNode().Add<Components::ToggleSwitch>();
+    Rectangle* knobBox = Box(&track->GetNode(), "Knob", {-Components::ToggleSwitch::ToggleImageOffset, 0}, {60, 60});
+    Image* knob = knobBox->GetNode().Add<Image>();
+    knob->SetSprite("ui_disc");
+    knob->SetPointerTarget(false);
+    Rectangle* textBox = Box(&track->GetNode(), "Label", {Components::ToggleSwitch::ToggleTextOffset, 0}, {80, 60});
+    Text* text = Label(&textBox->GetNode(), "Text", Components::ToggleSwitch::OffText, 34, kInk);
+    sw->toggleImage = knob;
+    sw->toggleText = text;
+    sw->SetOnWithoutNotify(false);
+    return sw;
+}
+
+}  // namespace
+
+SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
+    // The popup's root covers the screen, so its dim image fades with the panel.
+    Node* rootNode = canvas->CreateChild("SettingPopup");
+    rootNode->Add<Rectangle>()->Stretch();
+    rootNode->Add<Group>();
+    Node* dimNode = rootNode->CreateChild("ScreenDim");
+    dimNode->Add<Rectangle>()->Stretch();
+    Image* dim = dimNode->Add<Image>();
+    dim->SetColor({0, 0, 0, 0.55f});
+
+    const Vec2 size{880, inBattle ? 940.0f : 760.0f};
+    Image* frame = Sliced(rootNode, "Frame", "ui_panel_wood", kPanelBorder, {0, 0}, size + Vec2{28, 28});
+    frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
+    Image* paper = Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", kPanelBorder, {0, 0}, size);
+    Node* panel = &paper->GetNode();
+    const float top = size.y / 2;
+
+    Rectangle* title = Box(panel, "Title", {0, top - 60}, {400, 80});
+    Label(&title->GetNode(), "Text", "设置", 52, kInk);
+    Rectangle* rule = Box(panel, "Rule", {0, top - 110}, {size.x - 80, 4});
+    rule->GetNode().Add<Image>()->SetColor(kInk.WithAlpha(0.25f));
+
+    SettingPopup* popup = rootNode->Add<SettingPopup>();
+    popup->displayMode = Core::UI::DynamicUIType::Fade;
+    popup->hideMode = Core::UI::DynamicUIType::Fade;
+    popup->displayDuration = 0.2f;
+    popup->hideDuration = 0.2f;
+    popup->closesOnEscape = true;
+    popup->screenDimImage = dim;
+
+    float y = top - 180;
+    // Frame rate: three chips, one always chosen.
+    RowCaption(panel, "帧率", y);
+    {
+        Rectangle* row = Box(panel, "FpsToggleGroup", {110, y}, {420, 80});
+        ToggleSet* set = row->GetNode().Add<ToggleSet>();
+        const char* captions[] = {"30", "60", "144"};
+        for (int i = 0; i < 3; ++i) {
+            Image* chip = Sliced(&row->GetNode(), SettingPopup::FpsToggleNames[size_t(i)], "ui_chip", kChipBorder,
+                                 {-140.0f + 140 * i, 0}, {124, 76});
+            Toggle* t = chip->GetNode().Add<Toggle>();
+            Image* on = Sliced(&chip->GetNode(), "On", "ui_chip_on", kChipBorder, {0, 0}, {124, 76});
+            on->SetPointerTarget(false);
+            t->SetCheckGraphic(on);
+            t->SetSet(set);
+            Label(&chip->GetNode(), "Label", captions[i], 34, kInk);
+            if (i == Manager::SceneManager::DefaultFPSLevel) t->SetOnWithoutNotify(true);
+        }
+        popup->fpsToggleGroup = set;
+    }
+    y -= 95;
+    RowCaption(panel, "界面缩放", y);
+    popup->uiScaleSlider = MakeSlider(panel, "UIScaleSlider", {60, y}, 320, Manager::SceneManager::UIScaleMin,
+                                      Manager::SceneManager::UIScaleMax);
+    {
+        Rectangle* r = Box(panel, "UIScaleText", {310, y}, {140, 60});
+        popup->uiScaleText = Label(&r->GetNode(), "Text", SettingPopup::FormatScale(1), 34, kInk, TextAlignH::Right);
+    }
+    y -= 95;
+    RowCaption(panel, "音乐音量", y);
+    popup->musicVolumeSlider = MakeSlider(panel, "MusicVolumeSlider", {110, y}, 420, 0, 1);
+    y -= 95;
+    RowCaption(panel, "音效音量", y);
+    popup->sfxVolumeSlider = MakeSlider(panel, "SFXVolumeSlider", {110, y}, 420, 0, 1);
+    y -= 95;
+    RowCaption(panel, "显示血条", y);
+    popup->displayHealthBarToggle = MakeSwitch(panel, "HealthBarToggle", {-70, y});
+    {
+        Rectangle* r = Box(panel, "伤害数字", {145, y}, {170, 70});
+        Label(&r->GetNode(), "Text", "伤害数字", 38, kInk, TextAlignH::Left);
+    }
+    popup->displayDamageNumberToggle = MakeSwitch(panel, "DamageNumberToggle", {330, y});
+
+    if (inBattle) {
+        y -= 125;
+        popup->restartButton = BigButton(panel, "RestartButton", "重新开始", "ui_button_blue", kWhite, {-200, y}, {340, 100});
+        popup->homeButton = BigButton(panel, "HomeButton", "返回主页", "ui_button_blue", kWhite, {200, y}, {340, 100});
+    }
+    popup->closeButton = BigButton(panel, "CloseButton", inBattle ? "继续游戏" : "确定", "ui_button_gold", kInk,
+                                   {0, -top + 80}, {400, 104});
+
+    popup->ParkHidden();
+    return popup;
+}
+
+SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 buttonPos) {
+    Parts parts;
+    Node* canvasNode = Node::CreateRoot(CanvasName);
+    Canvas* canvas = canvasNode->Add<Canvas>();
+    canvas->SetReferenceResolution({1920, 1080});
+    canvas->SetMatch(1.0f);
+    canvas->SetSortOrder(CanvasSortOrder);
+
+    // The panel first: the menu button draws over its dim, lit while the panel is open, and a
+    // second click on it closes the panel again.
+    parts.popup = BuildPopup(canvasNode, inBattle);
+    Image* face = Box(canvasNode, "SettingButton", buttonPos, {120, 120}, {1, 1})->GetNode().Add<Image>();
+    face->SetSprite("ui_disc");
+    face->SetColor({1, 0.973f, 0.882f, 1});
+    Node* buttonNode = &face->GetNode();
+    // No group of its own: the button is always on screen, and only its highlight comes and goes.
+    Button* button = buttonNode->Add<Button>();
+    buttonNode->Add<DropShadow>()->SetOffset({0, -5});
+    Image* icon = Box(buttonNode, "Icon", {0, 0}, {84, 84})->GetNode().Add<Image>();
+    icon->SetSprite("icon_settings");
+    icon->SetPointerTarget(false);
+    auto* highlight = buttonNode->Add<Buttons::HighlightButton>();
+    // It never flies: it stays where it was put (the base parked it at its hidden position).
+    highlight->displayMode = highlight->hideMode = Core::UI::DynamicUIType::Fade;
+    highlight->posDisplay = highlight->posHidden = buttonPos;
+    buttonNode->Find<Rectangle>()->SetAnchoredPosition(buttonPos);
+
+    auto* item = buttonNode->Add<Buttons::MenuItemButton>();
+    item->popup = parts.popup;
+    button->OnClick.Add(item, &Buttons::MenuItemButton::OnButtonClick);
+    parts.menuButton = item;
+
+    parts.escape = canvasNode->Add<Components::EscapeKey>();
+    parts.escape->settingPopup = parts.popup;
+    parts.escape->settingButton = item;
+    return parts;
+}
+
+}  // namespace UI::Popups

@@ -1,0 +1,342 @@
+// Battles played by scripts: every action is injected pointer input at the screen position of its
+// card, cell or button, and the checks read the battle log the run writes (and, where the log
+// cannot say it, the scene itself).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "Commons/Tools/PoolManager.h"
+#include "Core/ToolKits/PositionType.h"
+#include "Items/Cards/Card.h"
+#include "Manager/BattleScript.h"
+#include "Manager/BattleScriptRunner.h"
+#include "Manager/GameManager.h"
+#include "Manager/Scenes/EnemySpawnManager.h"
+#include "Manager/Scenes/GameSceneBuilder.h"
+#include "Manager/Scenes/HomeSceneBuilder.h"
+#include "UI/Cell.h"
+#include "UI/CellManager.h"
+#include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Counter/ExpCounterPopup.h"
+#include "UI/Popups/CardDeckPopup.h"
+#include "UI/Popups/CardHandPopup.h"
+#include "app/TestApp.h"
+#include "camera/Camera.h"
+#include "log/Log.h"
+#include "scenes/Scenes.h"
+#include "time/Time.h"
+
+using Json = nlohmann::json;
+using Manager::BattleScript;
+using Manager::BattleScriptRunner;
+using UI::Counter::BreadCounterPopup;
+
+namespace {
+
+// A run of one script in the real battle scene, with the program's services. `withEnemies` false
+// switches the waves off for tests about the bread and the cards, so no enemy ends the battle.
+struct ScriptRun {
+    Engine::TestApp app{{.dt = 1.0 / 60, .runStartupHooks = true}};
+    BattleScriptRunner* runner = nullptr;
+
+    explicit ScriptRun(const std::string& text, bool withEnemies = true) {
+        Engine::Log::SetEcho(false);
+        Engine::Scenes::Register("GameScene", [withEnemies] {
+            Manager::Scenes::GameSceneBuilder::Build();
+            if (!withEnemies)
+                if (auto* spawner = Manager::Scenes::EnemySpawnManager::Instance()) spawner->SetEnabled(false);
+        });
+        Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
+        BattleScript script;
+        std::string error;
+        EXPECT_TRUE(BattleScript::Parse(text, "test.json", BattleScriptRunner::DeckIds(), script, error)) << error;
+        runner = BattleScriptRunner::Install(std::move(script), "", false);
+        EXPECT_TRUE(Engine::Scenes::LoadNow("GameScene"));
+    }
+    ~ScriptRun() {
+        Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+        Engine::Log::SetEcho(true);
+    }
+    // Steps until `t` seconds of the run's clock.
+    void RunUntil(double t) {
+        while (runner->Clock() + 1e-9 < t && !runner->IsFinished()) app.Step();
+    }
+    void RunToEnd() {
+        while (!runner->IsFinished()) app.Step();
+    }
+    const Json& Log() const { return runner->Log(); }
+    std::vector<Json> Events(const std::string& type, const std::string& counter = "") const {
+        std::vector<Json> out;
+        for (const Json& e : Log()["events"])
+            if (e["type"] == type && (counter.empty() || e.value("counter", "") == counter)) out.push_back(e);
+        return out;
+    }
+    const Json* SampleAt(double t) const {
+        for (const Json& s : Log()["samples"])
+            if (std::abs(s["t"].get<double>() - t) < 1e-6) return &s;
+        return nullptr;
+    }
+    static Items::Cards::Card* HandCard(const std::string& id) {
+        auto* hand = UI::Popups::CardHandPopup::Instance();
+        if (!hand) return nullptr;
+        for (const auto& h : hand->SelectedCard())
+            if (h && h->cardId() == id) return h.Get();
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// Bread over two minutes of battle: the start value, 25 every 20 s of battle time (credited when
+// its picture lands on the counter), the card's price paid once, and a producer's bread sent
+// through the producer entry point credited on arrival. Every sample agrees with the events.
+TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
+    ScriptRun run(R"({"duration": 130, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 1}]})",
+                  false);
+    run.RunUntil(60);
+    // The bread a producer makes flies from the producer to the counter before it counts.
+    ASSERT_NE(BreadCounterPopup::Instance(), nullptr);
+    const int before = BreadCounterPopup::Count();
+    BreadCounterPopup::Instance()->SpawnBreadAndMove({-8, 0}, 40, Core::ToolKits::PositionType::WordPosition);
+    EXPECT_EQ(BreadCounterPopup::Count(), before) << "credited on arrival, not at once";
+    run.RunToEnd();
+
+    EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
+    const Json* first = run.SampleAt(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["bread"], 50);
+    const auto placed = run.Events("placed");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]["card"], "Baker_A1");
+    EXPECT_EQ(placed[0]["row"], 2);
+    EXPECT_EQ(placed[0]["col"], 1);
+    const auto spends = run.Events("spend", "bread");
+    ASSERT_EQ(spends.size(), 1u);
+    EXPECT_EQ(spends[0]["amount"], 50);
+
+    std::vector<double> automatic;
+    int produced = 0;
+    for (const Json& c : run.Events("credit", "bread")) {
+        if (c["amount"] == 25) automatic.push_back(c["t"].get<double>());
+        else if (c["amount"] == 40) ++produced;
+        else ADD_FAILURE() << "unexpected bread credit " << c.dump();
+    }
+    EXPECT_EQ(produced, 1);
+    // The battle starts at 4 s: deliveries at 24, 44, ..., 124 s, each landing a moment later.
+    ASSERT_EQ(automatic.size(), 6u);
+    for (size_t i = 0; i < automatic.size(); ++i) {
+        const double due = 4 + 20.0 * double(i + 1);
+        EXPECT_GE(automatic[i], due) << i;
+        EXPECT_LT(automatic[i], due + 3) << i;
+    }
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40);
+
+    // Each second's sample is the start value plus every change logged up to then.
+    for (const Json& s : run.Log()["samples"]) {
+        int total = 50;
+        for (const Json& e : run.Log()["events"])
+            if (e.value("counter", "") == "bread" && e["t"].get<double>() <= s["t"].get<double>())
+                total += (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
+        EXPECT_EQ(s["bread"], total) << "at " << s["t"];
+    }
+}
+
+// A card the bread cannot pay for waits: neither a drag nor a tap places it and nothing is paid.
+// Once the bread is there the card is ready and the same drag plays it.
+TEST(BattleScripts, AnUnaffordableCardWaitsAndRefusesTapAndDrag) {
+    ScriptRun run(R"({"duration": 92, "actions": [
+        {"at": 3, "action": "deck", "card": "Bard_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1},
+        {"at": 8, "action": "select", "card": "Bard_A1"},
+        {"at": 8.5, "action": "tap", "row": 2, "col": 1},
+        {"at": 90, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1}]})",
+                  false);
+    run.RunUntil(10);
+    Items::Cards::Card* bard = ScriptRun::HandCard("Bard_A1");
+    ASSERT_NE(bard, nullptr);
+    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Waiting);
+    EXPECT_FALSE(bard->IsEnable());
+    EXPECT_TRUE(run.Events("placed").empty());
+    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(Items::Cards::Card::SelectedCard(), nullptr) << "a tap on a waiting card selects nothing";
+    run.RunUntil(89);  // 50 + 4 x 25 = 150 bread
+    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Ready);
+    run.RunToEnd();
+    const auto placed = run.Events("placed");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_GE(placed[0]["t"].get<double>(), 90);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 125);
+}
+
+// A played card cools down for its cooldown: a drag during it places nothing, one after it does.
+// A tap on a cell that already holds an ally spends nothing and places nothing.
+TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
+    ScriptRun run(R"({"duration": 20, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 1},
+        {"at": 11, "action": "drag", "card": "Baker_A1", "row": 2, "col": 2},
+        {"at": 15.9, "action": "locate", "card": "Baker_A1"},
+        {"at": 16, "action": "select", "card": "Baker_A1"},
+        {"at": 16.3, "action": "locate", "card": "Baker_A1"},
+        {"at": 16.5, "action": "tap", "row": 2, "col": 1},
+        {"at": 17.5, "action": "tap", "row": 2, "col": 3}]})",
+                  false);
+    run.RunUntil(7.5);
+    ASSERT_EQ(run.Events("placed").size(), 1u);
+    const double playedAt = run.Events("placed")[0]["t"].get<double>();
+    // Enough bread for several more, so only the cooldown holds the card back.
+    BreadCounterPopup::Instance()->AddBread(450);
+    Items::Cards::Card* baker = ScriptRun::HandCard("Baker_A1");
+    ASSERT_NE(baker, nullptr);
+    const float cooldown = baker->cardCd;
+    EXPECT_FLOAT_EQ(cooldown, 7.5f);
+    run.RunUntil(playedAt + cooldown - 0.1);
+    EXPECT_EQ(baker->cardState, Items::Cards::CardState::Cooling);
+    run.RunUntil(playedAt + cooldown + 0.1);
+    EXPECT_EQ(baker->cardState, Items::Cards::CardState::Ready);
+    run.RunToEnd();
+
+    const auto placed = run.Events("placed");
+    ASSERT_EQ(placed.size(), 2u) << run.Log()["events"].dump(1);
+    // The drag at 11 s met a cooling card; the tap on the occupied cell (2, 1) placed nothing; the
+    // card stayed selected and the next tap on a free cell placed it.
+    EXPECT_EQ(placed[1]["col"], 3);
+    EXPECT_GE(placed[1]["t"].get<double>(), 17.5);
+    const auto spends = run.Events("spend", "bread");
+    ASSERT_EQ(spends.size(), 2u);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 450 - 50);
+    // The selected card floats above the hand where it stood, glowing; it does not jump away.
+    const auto located = run.Events("located");
+    ASSERT_EQ(located.size(), 2u);
+    EXPECT_NEAR(located[0]["x"].get<double>(), located[1]["x"].get<double>(), 2);
+    EXPECT_NEAR(located[0]["y"].get<double>(), located[1]["y"].get<double>(), 2);
+}
+
+// Restart from the pause panel: the scene fades into a new battle in its opening, with the counters
+// back at their start values, an empty hand, no ally and a deck that works again.
+TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
+    ScriptRun run(R"({"duration": 16, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 1},
+        {"at": 8, "action": "restart"},
+        {"at": 14, "action": "deck", "card": "Lobber_A1"}]})",
+                  false);
+    run.RunUntil(8);
+    EXPECT_TRUE(Manager::GameManager::IsStartGame);
+    EXPECT_EQ(BreadCounterPopup::Count(), 0);
+    run.RunUntil(13.9);
+    EXPECT_EQ(Engine::Scenes::Current(), "GameScene");
+    EXPECT_FALSE(Manager::GameManager::IsStartGame);
+    EXPECT_FALSE(Manager::GameManager::IsPaused);
+    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(UI::Counter::ExpCounterPopup::Count(), 0);
+    ASSERT_NE(UI::Popups::CardHandPopup::Instance(), nullptr);
+    EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 0);
+    EXPECT_TRUE(Commons::Tools::PoolManager::Instance()->ActiveAllies().empty());
+    for (int r = 0; r < UI::CellManager::Rows; ++r)
+        for (int c = 0; c < UI::CellManager::Cols; ++c) EXPECT_FALSE(UI::CellManager::GetCell(r, c)->isActive);
+    EXPECT_NEAR(Engine::Scenes::MainCamera()->GetNode().Position().x, 4.2f, 1e-3f) << "the new opening panned";
+    run.RunToEnd();
+    EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 1);
+    EXPECT_EQ(run.Events("scene").size(), 1u);
+    EXPECT_TRUE(run.Events("skipped").empty()) << run.Log()["events"].dump(1);
+}
+
+// The back button of the opening takes the player home behind the fade, which ends the run.
+TEST(BattleScripts, TheBackButtonGoesHome) {
+    ScriptRun run(R"({"duration": 20, "actions": [{"at": 3.5, "action": "back"}, {"at": 4, "action": "start"}]})", false);
+    run.RunToEnd();
+    EXPECT_EQ(run.Log()["outcome"]["result"], "home");
+    EXPECT_EQ(Engine::Scenes::Current(), "HomeScene");
+    EXPECT_FALSE(Manager::GameManager::IsStartGame);
+    const auto scenes = run.Events("scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_LT(scenes[0]["t"].get<double>(), 6.5) << "one fade out after the press";
+}
+
+// A pause stops the bread and the waves: nothing is credited, no enemy moves and the wave clock
+// stands; after the resume both go on, late by the pause.
+TEST(BattleScripts, PauseStopsBreadAndWavesAndResumeContinuesThem) {
+    ScriptRun run(R"({"duration": 90, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 10, "action": "pause"},
+        {"at": 40, "action": "resume"}]})");
+    run.RunUntil(12);
+    ASSERT_TRUE(Manager::GameManager::IsPaused);
+    auto* spawner = Manager::Scenes::EnemySpawnManager::Instance();
+    ASSERT_NE(spawner, nullptr);
+    const double waveTimer = spawner->WaveTimer();
+    run.RunUntil(39);
+    EXPECT_DOUBLE_EQ(spawner->WaveTimer(), waveTimer);
+    run.RunUntil(46);
+    EXPECT_NEAR(spawner->WaveTimer(), waveTimer + 6, 0.2) << "the wave clock runs again from the resume at 40 s";
+    run.RunToEnd();
+
+    // During the pause every sample is the same.
+    const Json* s12 = run.SampleAt(12);
+    const Json* s39 = run.SampleAt(39);
+    ASSERT_TRUE(s12 && s39);
+    EXPECT_TRUE((*s39)["paused"].get<bool>());
+    for (const char* key : {"bread", "wave", "enemies", "allies"}) EXPECT_EQ((*s12)[key], (*s39)[key]) << key;
+    EXPECT_GE((*s12)["enemies"].get<int>(), 1) << "wave 1 was under way";
+    // The first delivery, due 20 s into the battle, comes 30 s late.
+    const auto credits = run.Events("credit", "bread");
+    ASSERT_FALSE(credits.empty());
+    EXPECT_GE(credits[0]["t"].get<double>(), 4 + 20 + 30);
+    EXPECT_LT(credits[0]["t"].get<double>(), 4 + 20 + 30 + 3);
+}
+
+// A script with a bad entry is refused before anything is played, with the file and the entry
+// named.
+TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
+    const std::vector<std::string> deck = BattleScriptRunner::DeckIds();
+    ASSERT_FALSE(deck.empty());
+    struct Case {
+        const char* text;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "start"}, {"at": 2, "action": "jump"}]})",
+         {"action 1", "unknown action \"jump\""}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "deck", "card": "Dragon_A9"}]})",
+         {"action 0", "\"Dragon_A9\" is not in the deck"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "tap", "row": 6, "col": 0}]})",
+         {"action 0", "off the board"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "drag", "card": "Baker_A1", "row": 1, "col": 12}]})",
+         {"action 0", "off the board"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "tap", "row": 1.5, "col": 0}]})",
+         {"action 0", "\"row\""}},
+        {R"({"duration": 10, "actions": [{"at": 5, "action": "start"}, {"at": 2, "action": "pause"}]})",
+         {"action 1", "time order"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "start", "card": "Baker_A1"}]})",
+         {"action 0", "no field \"card\""}},
+        {R"({"duration": 10, "actions": [{"action": "start"}]})", {"action 0", "\"at\""}},
+        {R"({"duration": 10, "actions": [3]})", {"action 0", "object"}},
+        {R"({"duration": 10, "actions": [{"at": 20, "action": "start"}]})", {"action 0", "after the end"}},
+        {R"({"actions": []})", {"\"duration\""}},
+        {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
+        {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
+        {R"([1, 2])", {"must be an object"}},
+    };
+    for (const Case& c : cases) {
+        BattleScript script;
+        std::string error;
+        EXPECT_FALSE(BattleScript::Parse(c.text, "bad.json", deck, script, error)) << c.text;
+        EXPECT_EQ(error.rfind("bad.json: ", 0), 0u) << error;
+        for (const char* part : c.says) EXPECT_NE(error.find(part), std::string::npos) << c.text << "\n -> " << error;
+    }
+    BattleScript script;
+    std::string error;
+    EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
+    EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
