@@ -108,6 +108,7 @@ void CallHook(Component* c, const char* what, void (Component::*hook)()) {
 }  // namespace
 
 struct CoreAccessImpl {
+    static void SetMoved(Node* n, uint64_t stamp) { n->_moved = stamp; }
     static bool ShouldBeLive(const Component* c) {
         const Node* n = c->_node;
         return c->_created && c->_enabled && !c->_destroyRequested && n && n->_activeInHierarchy &&
@@ -443,6 +444,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         _localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
         ++Detail::treeVersion;
+        MarkMoved();
     }
     I::RefreshActive(this);
 }
@@ -468,9 +470,35 @@ Vec3 Rotate(Vec3 p, float degrees) {
 }
 }  // namespace
 
-void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; }
-void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; }
-void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; }
+namespace {
+void StampSubtree(Node* n, uint64_t stamp, std::vector<Node*>& stack) {
+    stack.clear();
+    stack.push_back(n);
+    while (!stack.empty()) {
+        Node* m = stack.back();
+        stack.pop_back();
+        CoreAccessImpl::SetMoved(m, stamp);
+        for (size_t i = 0, k = m->ChildCount(); i < k; ++i) {
+            Node* c = m->ChildAt(i);
+            if (c->MoveStamp() <= Detail::moveSeen) stack.push_back(c);  // else stamped since, with its subtree
+        }
+    }
+}
+}  // namespace
+
+void Node::MarkMoved() {
+    if (_moved > Detail::moveSeen) return;  // stamped since the last read, and so is the subtree
+    if (_children.empty()) {
+        _moved = ++Detail::moveCounter;
+        return;
+    }
+    static std::vector<Node*>* stack = new std::vector<Node*>;  // kept: no allocation once grown
+    StampSubtree(this, ++Detail::moveCounter, *stack);
+}
+
+void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; MarkMoved(); }
+void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; MarkMoved(); }
+void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; MarkMoved(); }
 
 const Node::WorldCache& Node::World() const {
     if (_world.version == Detail::treeVersion) return _world;
@@ -503,11 +531,16 @@ const Node::WorldCache& Node::World() const {
 }
 
 Vec3 Node::Position() const { return World().t; }
-void Node::SetPosition(Vec3 p) { _localPos = _parent ? _parent->WorldToLocal(p) : p; ++Detail::treeVersion; }
+void Node::SetPosition(Vec3 p) {
+    _localPos = _parent ? _parent->WorldToLocal(p) : p;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
 float Node::Rotation() const { return World().rotation; }
 void Node::SetRotation(float degrees) {
     _localRot = _parent ? degrees - _parent->Rotation() : degrees;
     ++Detail::treeVersion;
+    MarkMoved();
 }
 Vec3 Node::WorldScale() const { return World().scale; }
 void Node::Translate(Vec3 delta) { SetPosition(Position() + delta); }

@@ -40,6 +40,13 @@ inline void NoteHandleCopy(void* handleAddress) {
 // layers, activation, enabling, added components and destruction.
 inline uint64_t treeVersion = 1;
 inline uint64_t structureVersion = 1;
+// Move stamps, so a cache of world data redoes only what moved: a plain move stamps the node and
+// its subtree with ++moveCounter (Node::MoveStamp). A cache taken at stamp S is stale for a node
+// whose stamp is above S. moveSeen is the stamp of the newest such cache: a node already stamped
+// above it has its whole subtree stamped above it too, so marking it again stops at once (an
+// animated chain of nodes, set parent first, marks each subtree once per read, not per set).
+inline uint64_t moveCounter = 1;
+inline uint64_t moveSeen = 0;
 }  // namespace Detail
 
 template <class T>
@@ -212,6 +219,9 @@ public:
     void Translate(Vec3 delta);          // in world space
     Vec3 LocalToWorld(Vec3 p) const;
     Vec3 WorldToLocal(Vec3 p) const;
+    // Stamp of the last plain move of this node or an ancestor (see Detail::moveCounter).
+    // Re-parenting, activation and creation change Detail::structureVersion instead.
+    uint64_t MoveStamp() const { return _moved; }
 
     // Components.
     template <class T, class... A> T* Add(A&&... args);
@@ -235,6 +245,7 @@ private:
     friend Handle<Node> Clone(const Node&, Node*, std::string);
     Node() = default;
     Component* AddComponent(std::unique_ptr<Component> c);
+    void MarkMoved();
 
     std::string _name;
     std::string _tag;
@@ -251,6 +262,7 @@ private:
     Vec3 _localPos{};
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
+    uint64_t _moved = 0;
 
     // World transform, valid while Detail::treeVersion is unchanged: the render, pointer and
     // physics passes read it for many nodes without anything moving in between.

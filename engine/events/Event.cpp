@@ -48,6 +48,46 @@ void LogDeadOwner(std::string_view eventName, std::string_view what, bool atTear
                what.empty() ? "?" : what, atTeardown ? " at scene teardown" : "");
 }
 
+namespace {
+struct FreeBlock {
+    FreeBlock* next;
+};
+// A handful of sizes at most (every registration holds a std::function of the same size).
+constexpr int kRegistrationSizes = 4;
+thread_local FreeBlock* freeRegistrations[kRegistrationSizes] = {};
+thread_local size_t registrationSizes[kRegistrationSizes] = {};
+int SizeSlot(size_t size, bool add) {
+    for (int i = 0; i < kRegistrationSizes; ++i) {
+        if (registrationSizes[i] == size) return i;
+        if (registrationSizes[i] == 0) {
+            if (!add) return -1;
+            registrationSizes[i] = size;
+            return i;
+        }
+    }
+    return -1;
+}
+}  // namespace
+
+void* AllocRegistration(size_t size) {
+    const int slot = SizeSlot(size, false);
+    if (slot >= 0 && freeRegistrations[slot]) {
+        FreeBlock* f = freeRegistrations[slot];
+        freeRegistrations[slot] = f->next;
+        return f;
+    }
+    return ::operator new(size);
+}
+
+void FreeRegistration(void* p, size_t size) {
+    if (!p) return;
+    const int slot = size >= sizeof(FreeBlock) ? SizeSlot(size, true) : -1;
+    if (slot < 0) return ::operator delete(p);
+    auto* f = static_cast<FreeBlock*>(p);
+    f->next = freeRegistrations[slot];
+    freeRegistrations[slot] = f;
+}
+
 void LogDepthRefused(std::string_view eventName, int limit) {
     Log::Error("event '{}': raise nested more than {} deep refused (a handler keeps raising it)", eventName, limit);
 }

@@ -46,6 +46,10 @@ void RegisterPersistentEvent(EventBase* e);
 void UnregisterPersistentEvent(EventBase* e);
 void LogDeadOwner(std::string_view eventName, std::string_view what, bool atTeardown);
 void LogDepthRefused(std::string_view eventName, int limit);
+// Memory of registrations, kept on a free list (per thread and size) once freed: characters
+// register their handlers at every spawn from a pool and drop them at its end.
+void* AllocRegistration(size_t size);
+void FreeRegistration(void* p, size_t size);
 // A member-function pointer's bytes, so registrations of different classes can be compared.
 struct MemberKey {
     const void* type = nullptr;         // distinguishes member pointers of unrelated classes
@@ -197,7 +201,12 @@ public:
     // reported and removed at each teardown. The name appears in those messages.
     void MarkPersistent(std::string name) {
         _name = std::move(name);
-        if (!_persistent) { _persistent = true; Detail::RegisterPersistentEvent(this); }
+        if (!_persistent) {
+            _persistent = true;
+            Detail::RegisterPersistentEvent(this);
+            for (Reg* r : _regs)
+                if (r->what.empty() && r->HasOwner()) NameOwner(*r, Detail::ResolveSlot(r->ownerSlot, r->ownerGen));
+        }
     }
     void SetName(std::string name) { _name = std::move(name); }
     bool IsPersistent() const { return _persistent; }
@@ -232,6 +241,8 @@ private:
         bool fired = false;
         uint32_t ownerSlot = 0, ownerGen = 0;
         std::string what;  // for the teardown report
+        static void* operator new(size_t size) { return Detail::AllocRegistration(size); }
+        static void operator delete(void* p, size_t size) { Detail::FreeRegistration(p, size); }
         bool HasOwner() const { return ownerSlot != 0; }
         bool OwnerAlive() const { return Detail::ResolveSlot(ownerSlot, ownerGen) != nullptr; }
         bool OwnerDestroyRequested() const {
@@ -277,12 +288,19 @@ private:
         r->id = Detail::NextConnectionId();
         if (owner) SetOwner(*r, owner);
         _regs.push_back(r);
+        // Room for a raise's snapshot now, not at the first raise in battle.
+        if (_snapshot.capacity() < _regs.size()) _snapshot.reserve(_regs.capacity());
         return r;
     }
-    static void SetOwner(Reg& r, const Object* owner) {
+    void SetOwner(Reg& r, const Object* owner) {
         if (!owner) return;
         r.ownerSlot = owner->Slot();
         r.ownerGen = owner->Generation();
+        // Only a persistent event reports dead owners; building the name for every other
+        // registration cost an allocation per handler each time a character spawned.
+        if (_persistent) NameOwner(r, owner);
+    }
+    static void NameOwner(Reg& r, const Object* owner) {
         if (const auto* c = dynamic_cast<const Component*>(owner)) {
             r.what = c->NodePtr() ? c->NodePtr()->Path() + ":" + c->TypeName() : c->TypeName();
         } else if (const auto* n = dynamic_cast<const Node*>(owner)) {

@@ -14,8 +14,11 @@ namespace {
 // Two levels of staleness, both checked on every query so it sees every earlier change:
 // - the bins (which colliders count, on which layer) follow parents, layers, activation,
 //   enabling and destruction, and the colliders' own changes;
-// - a layer's shapes follow any move too, and are rebuilt only when a query asks for that layer.
-//   Characters move every frame between their rays, and a ray asks for the opposite side only.
+// - a layer's shapes follow moves too, brought up to date only when a query asks for that layer,
+//   and then only the shapes whose node moved (its move stamp is past the layer's) are recomputed.
+//   Characters move every frame between their rays, and a ray asks for the opposite side only;
+//   recomputing every shape of the layer for each ray made a frame's cost grow with the square of
+//   the characters on the board.
 //
 struct CircleMeta {
     float z;
@@ -41,6 +44,11 @@ struct PolyEntry {
     Collider* collider;
     bool sensor;
 };
+struct Slot {
+    enum Kind : uint8_t { Empty, Circle, Poly };
+    Kind kind;
+    uint32_t index;  // into the layer's circles or polys
+};
 struct Candidate {
     float z;
     uint64_t order;
@@ -57,8 +65,10 @@ struct Registry {
     uint32_t binnedLayers = 0;
     std::array<std::vector<Collider*>, 32> bins;
 
-    // Shapes, per layer, valid for (binGeneration, treeVersion).
-    std::array<uint64_t, 32> shapeGeneration{}, shapeTree{};
+    // Shapes, per layer, built for binGeneration and current up to the move stamp shapeMoves.
+    std::array<uint64_t, 32> shapeGeneration{}, shapeMoves{};
+    std::array<std::vector<Slot>, 32> slots;  // per bin entry: where its shape sits
+    std::vector<Vec2> scratchPoints;
     uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
     std::array<CircleList, 32> circles;
     std::array<std::vector<PolyEntry>, 32> polys;
@@ -90,23 +100,28 @@ void BuildLayer(Registry& r, int layer) {
     CircleList& circles = r.circles[li];
     std::vector<PolyEntry>& polys = r.polys[li];
     std::vector<Vec2>& points = r.points[li];
+    std::vector<Slot>& slots = r.slots[li];
     circles.clear();
     polys.clear();
     points.clear();
+    slots.clear();
     PhysicsDetail::WorldShape w;
     for (Collider* c : r.bins[li]) {
         size_t first = points.size();
         PhysicsDetail::ComputeWorldShape(*c, w, points);
         if (w.empty) {
             points.resize(first);
+            slots.push_back({Slot::Empty, 0});
             continue;
         }
         if (w.circle) {
+            slots.push_back({Slot::Circle, uint32_t(circles.size())});
             circles.x.push_back(w.center.x);
             circles.y.push_back(w.center.y);
             circles.r.push_back(w.radius);
             circles.meta.push_back({w.z, c->IsSensor(), c->CreationOrder(), c});
         } else {
+            slots.push_back({Slot::Poly, uint32_t(polys.size())});
             polys.push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first), uint32_t(points.size() - first),
                              c->CreationOrder(), c, c->IsSensor()});
         }
@@ -115,7 +130,50 @@ void BuildLayer(Registry& r, int layer) {
     r.circleLayers = circles.size() ? (r.circleLayers | bit) : (r.circleLayers & ~bit);
     r.polyLayers = polys.empty() ? (r.polyLayers & ~bit) : (r.polyLayers | bit);
     r.shapeGeneration[li] = r.binGeneration;
-    r.shapeTree[li] = Detail::treeVersion;
+    r.shapeMoves[li] = Detail::moveCounter;
+    Detail::moveSeen = Detail::moveCounter;
+}
+
+// Same colliders as the last build: recomputes in place only the shapes whose node (or an ancestor)
+// moved since. False when a shape changed its kind or outline size (it went empty, say): the
+// caller then rebuilds the layer.
+bool UpdateLayer(Registry& r, int layer) {
+    const size_t li = size_t(layer);
+    const uint64_t since = r.shapeMoves[li];
+    CircleList& circles = r.circles[li];
+    std::vector<PolyEntry>& polys = r.polys[li];
+    std::vector<Vec2>& points = r.points[li];
+    const std::vector<Slot>& slots = r.slots[li];
+    const std::vector<Collider*>& bin = r.bins[li];
+    PhysicsDetail::WorldShape w;
+    for (size_t i = 0, n = bin.size(); i < n; ++i) {
+        const Node* node = bin[i]->NodePtr();
+        if (!node || node->MoveStamp() <= since) continue;
+        std::vector<Vec2>& scratch = r.scratchPoints;
+        scratch.clear();
+        PhysicsDetail::ComputeWorldShape(*bin[i], w, scratch);
+        const Slot s = slots[i];
+        if (w.empty) {
+            if (s.kind != Slot::Empty) return false;
+            continue;
+        }
+        if (w.circle) {
+            if (s.kind != Slot::Circle) return false;
+            circles.x[s.index] = w.center.x;
+            circles.y[s.index] = w.center.y;
+            circles.r[s.index] = w.radius;
+            circles.meta[s.index].z = w.z;
+        } else {
+            if (s.kind != Slot::Poly) return false;
+            PolyEntry& e = polys[s.index];
+            if (scratch.size() != e.count) return false;
+            std::copy(scratch.begin(), scratch.end(), points.begin() + e.first);
+            e.minX = w.minX, e.minY = w.minY, e.maxX = w.maxX, e.maxY = w.maxY, e.z = w.z;
+        }
+    }
+    r.shapeMoves[li] = Detail::moveCounter;
+    Detail::moveSeen = Detail::moveCounter;
+    return true;
 }
 
 // Brings the layers of the mask up to date; the other layers may stay stale and must not be read.
@@ -124,7 +182,10 @@ Registry& Ready(uint32_t mask) {
     if (r.binnedStructure != Detail::structureVersion || r.binnedOwn != r.ownVersion) Rebin(r);
     for (uint32_t m = mask & r.binnedLayers; m; m &= m - 1) {
         size_t l = size_t(std::countr_zero(m));
-        if (r.shapeGeneration[l] != r.binGeneration || r.shapeTree[l] != Detail::treeVersion) BuildLayer(r, int(l));
+        if (r.shapeGeneration[l] != r.binGeneration)
+            BuildLayer(r, int(l));
+        else if (r.shapeMoves[l] != Detail::moveCounter && !UpdateLayer(r, int(l)))
+            BuildLayer(r, int(l));
     }
     return r;
 }

@@ -7,7 +7,10 @@ void DrawList::Clear() {
     _world.clear();
     _ui.clear();
     _indices.clear();
-    _blocks.clear();
+    // Emptied, not destroyed: their storage stays for the next frame's copies, but the textures
+    // they held are let go now, as a cleared list always did (a texture may not outlive its scene).
+    for (size_t i = 0; i < _blockCount; ++i) _blocks[i].Clear();
+    _blockCount = 0;
     _open = false;
 }
 
@@ -50,9 +53,10 @@ int DrawList::AddBlock(const PropertyBlock& block) {
     if (block.Empty()) return -1;
     // Neighbouring items often carry the same overrides; sharing the slot keeps them batchable
     // by index and saves a copy.
-    if (!_blocks.empty() && _blocks.back() == block) return int(_blocks.size() - 1);
-    _blocks.push_back(block);
-    return int(_blocks.size() - 1);
+    if (_blockCount && _blocks[_blockCount - 1] == block) return int(_blockCount - 1);
+    if (_blockCount < _blocks.size()) _blocks[_blockCount] = block;
+    else _blocks.push_back(block);
+    return int(_blockCount++);
 }
 
 bool DrawsBefore(const DrawItem& a, const DrawItem& b) {

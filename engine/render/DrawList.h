@@ -4,6 +4,7 @@
 // share a draw call and hands the batches to the device (GL) or keeps them for inspection (headless).
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/Core.h"
@@ -96,7 +97,7 @@ public:
     const std::vector<UiVertex>& UiVertices() const { return _ui; }
     std::vector<UiVertex>& UiVertices() { return _ui; }
     const std::vector<uint32_t>& Indices() const { return _indices; }
-    const std::vector<PropertyBlock>& Blocks() const { return _blocks; }
+    std::span<const PropertyBlock> Blocks() const { return {_blocks.data(), _blockCount}; }
     const PropertyBlock* Block(const DrawItem& item) const {
         return item.propertyBlock >= 0 ? &_blocks[size_t(item.propertyBlock)] : nullptr;
     }
@@ -106,7 +107,10 @@ private:
     std::vector<WorldVertex> _world;
     std::vector<UiVertex> _ui;
     std::vector<uint32_t> _indices;
+    // The first _blockCount are this frame's; the rest are kept from earlier frames so a copy into
+    // them reuses their storage instead of allocating every frame.
     std::vector<PropertyBlock> _blocks;
+    size_t _blockCount = 0;
     bool _open = false;
 };
 

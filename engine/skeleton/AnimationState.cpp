@@ -75,7 +75,10 @@ AnimHandle& AnimHandle::SetLoop(bool loop) {
     return *this;
 }
 AnimHandle& AnimHandle::OnCycle(std::function<void()> fn) {
-    if (TrackEntry* e = Entry()) e->onCycle = std::move(fn);
+    if (TrackEntry* e = Entry()) {
+        e->onCycle = std::move(fn);
+        ++e->cycleSets;
+    }
     return *this;
 }
 bool AnimHandle::Loop() const { TrackEntry* e = Entry(); return e && e->loop; }
@@ -85,11 +88,41 @@ float AnimHandle::Duration() const { TrackEntry* e = Entry(); return e ? e->anim
 
 // ---- state ----------------------------------------------------------------------------------------
 
-AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : _data(std::move(data)) {}
+AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : _data(std::move(data)) {
+    _keyedBones.resize(_data ? _data->bones.size() : 0);
+    _keyedParts.resize(_data ? _data->parts.size() : 0);
+}
+
+// Entries come and go with every Play; their memory is kept on a free list (per thread) instead of
+// going back to the heap, so a steady battle allocates none.
+namespace {
+struct FreeEntry {
+    FreeEntry* next;
+};
+thread_local FreeEntry* freeEntries = nullptr;
+}  // namespace
+void* TrackEntry::operator new(size_t size) {
+    if (size == sizeof(TrackEntry) && freeEntries) {
+        FreeEntry* f = freeEntries;
+        freeEntries = f->next;
+        return f;
+    }
+    return ::operator new(size);
+}
+void TrackEntry::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (size != sizeof(TrackEntry)) return ::operator delete(p);
+    auto* f = static_cast<FreeEntry*>(p);
+    f->next = freeEntries;
+    freeEntries = f;
+}
 
 void AnimationState::SetData(std::shared_ptr<const SkeletonData> data) {
     StopAll();
     _data = std::move(data);
+    // Sized once here, not at the first crossfade in battle.
+    _keyedBones.resize(_data ? _data->bones.size() : 0);
+    _keyedParts.resize(_data ? _data->parts.size() : 0);
 }
 
 TrackEntry* AnimationState::FindEntry(int track, uint64_t id) {
@@ -227,9 +260,15 @@ bool AnimationState::FireEvents(int track, uint64_t id, float from, float to, bo
 bool AnimationState::FireCycle(int track, uint64_t id) {
     TrackEntry& e = *_tracks[track].current;
     if (e.onCycle) {
-        auto fn = e.onCycle;  // the entry may be freed inside
+        // Moved out, not copied (a copy of a capturing callback allocates): the entry may be freed
+        // inside. It goes back unless the callback gave the entry a new one.
+        auto fn = std::move(e.onCycle);
+        e.onCycle = nullptr;
+        const uint32_t sets = e.cycleSets;
         GuardedCall(_context, "animation cycle end", fn);
         if (!StillCurrent(track, id)) return false;
+        TrackEntry& still = *_tracks[track].current;
+        if (still.cycleSets == sets) still.onCycle = std::move(fn);
     }
     return true;
 }

@@ -38,7 +38,11 @@ struct TrackEntry {
     bool fading = false;    // FadeOutTrack: weight going to 0, then the track empties
     float fadeDelay = 0, fadeDuration = 0, fadeTime = 0;
     std::function<void()> onCycle;
+    uint32_t cycleSets = 0;  // times OnCycle was set: a callback replacing its own is kept
     std::unique_ptr<TrackEntry> from;  // the entry mixing out; it sends nothing
+
+    static void* operator new(size_t size);  // recycled: see AnimationState.cpp
+    static void operator delete(void* p, size_t size);
 };
 
 // Refers to one entry while it is playing or queued; reads as empty once the entry was replaced,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -416,6 +417,86 @@ TEST_F(PhysicsTest, QueriesOnDifferentLayersEachSeeTheLatestMoves) {
     // A brand-new collider on a layer nobody has asked about yet.
     Circle("n", {1, 0, 0}, 0.25f, cell);
     EXPECT_NEAR(dist("Cell"), 0.75f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, AMovedColliderIsSeenAtItsNewPlaceAndTheOthersKeepTheirs) {
+    // Shapes are recomputed only for colliders whose node or an ancestor moved since the last
+    // query of their layer; every path a move can take must reach the query.
+    Node* unit = root->CreateChild("unit");  // a character: root node, a body below a pivot
+    Node* pivot = unit->CreateChild("pivot");
+    Node* body = pivot->CreateChild("body");
+    body->SetLayer(enemy);
+    body->Add<Collider>(Collider::Circle{0.5f, {}});
+    unit->SetPosition({6, 0, 0});
+    Collider* still = Circle("still", {10, 0, 0}, 0.5f, enemy);
+    Collider* other = Circle("other", {8, 3, 0}, 0.5f, enemy);
+    auto dist = [](float y) {
+        auto hit = Physics::CastRay({0, y}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+        return hit ? hit->distance : -1.0f;
+    };
+    ASSERT_NEAR(dist(0), 5.5f, 1e-5f);
+    const uint64_t stillStamp = still->GetNode().MoveStamp();
+
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        float expected;  // distance of the ray along y = 0
+    };
+    const Step steps[] = {
+        {"the root moved", [&] { unit->Translate({-1, 0, 0}); }, 4.5f},
+        {"a middle node moved", [&] { pivot->SetLocalPosition({-1, 0, 0}); }, 3.5f},
+        {"the collider's own node moved", [&] { body->SetLocalPosition({-1, 0, 0}); }, 2.5f},
+        // The child moves first, then its ancestor in the same frame: both reach the query.
+        {"child then root", [&] { body->SetLocalPosition({0, 0, 0}); unit->Translate({2, 0, 0}); }, 5.5f},
+        {"scaled up", [&] { unit->SetLocalScale({3, 3, 1}); }, 2.5f},  // centre 7 - 3, radius 1.5
+        {"turned about a pivot", [&] { unit->SetLocalScale({1, 1, 1}); pivot->SetLocalPosition({2, 0, 0});
+                                       unit->SetLocalRotation(180); }, 4.5f},  // centre 7 - 2
+        {"moved out of the row: the unmoved one behind is found", [&] { unit->Translate({0, 5, 0}); }, 9.5f},
+        {"moved while inactive, then back", [&] { unit->Activate(false); unit->SetPosition({1, 0, 0});
+                                                  unit->SetLocalRotation(0); unit->Activate(true); }, 2.5f},
+        {"re-parented under a moved node", [&] { other->GetNode().Translate({0, -3, 0});
+                                                 body->SetParent(&other->GetNode(), false); }, 7.5f},
+    };
+    for (const Step& s : steps) {
+        s.move();
+        EXPECT_NEAR(dist(0), s.expected, 1e-4f) << s.what;
+        // A second query with nothing moved in between gives the same answer.
+        EXPECT_NEAR(dist(0), s.expected, 1e-4f) << s.what << " (again)";
+    }
+    // The collider nobody moved kept its stamp through all of it: its shape was never redone.
+    EXPECT_EQ(still->GetNode().MoveStamp(), stillStamp);
+    body->SetParent(unit, false);
+    unit->SetPosition({20, 0, 0});
+    other->GetNode().SetPosition({20, 5, 0});
+    EXPECT_NEAR(dist(0), 9.5f, 1e-5f);
+    EXPECT_EQ(still->GetNode().MoveStamp(), stillStamp);
+}
+
+TEST_F(PhysicsTest, AMoveStampsTheSubtreeAndNothingElse) {
+    Node* a = root->CreateChild("a");
+    Node* b = a->CreateChild("b");
+    Node* c = b->CreateChild("c");
+    Node* side = root->CreateChild("side");
+    Circle("probe", {0, 0, 0}, 0.5f, enemy);
+    Physics::CastRay({0, 0}, {1, 0}, 1, Layers::Mask({"Enemy"}));  // a read: later moves stamp anew
+    const uint64_t sideStamp = side->MoveStamp(), rootStamp = root->MoveStamp();
+    const uint64_t before = c->MoveStamp();
+    c->Translate({1, 0, 0});
+    const uint64_t cMoved = c->MoveStamp();
+    EXPECT_GT(cMoved, before);
+    EXPECT_EQ(b->MoveStamp(), a->MoveStamp());  // the parents did not move
+    a->SetLocalRotation(30);
+    EXPECT_GT(a->MoveStamp(), cMoved);
+    EXPECT_EQ(b->MoveStamp(), a->MoveStamp());
+    // c was stamped after the last read, so it is stale already; it may keep its older stamp.
+    EXPECT_GE(c->MoveStamp(), cMoved);
+    EXPECT_EQ(side->MoveStamp(), sideStamp);
+    EXPECT_EQ(root->MoveStamp(), rootStamp);
+    // After another read, moving the ancestor stamps c again.
+    Physics::CastRay({0, 0}, {1, 0}, 1, Layers::Mask({"Enemy"}));
+    a->Translate({0, 1, 0});
+    EXPECT_EQ(c->MoveStamp(), a->MoveStamp());
+    EXPECT_GT(c->MoveStamp(), cMoved);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -21,8 +21,10 @@ void StatsController::Initialize(const Items::Cards::CardData& cardData) {
     for (Common::BaseStats& stat : cardData.GetStats()) {
         std::string key = stat.StatsName();
         _baseStats.insert_or_assign(key, std::move(stat));
-        // A value cached from the replaced stat would no longer match its base value.
-        if (_finalStatsCache.find(key) != _finalStatsCache.end()) MarkDirty(key);
+        // Dirty: a value cached from a replaced stat would no longer match its base value. Entered
+        // even when not cached yet, so the first read of each stat in battle finds its slot and
+        // allocates nothing.
+        MarkDirty(key);
     }
     Resistance = cardData.resistance;
     ResistanceList = cardData.resistanceList;
