@@ -1,7 +1,8 @@
 #include "UI/Popups/CharDetailPopup.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -210,9 +211,9 @@ void CharDetailPopup::OnEquipRefused(Character* character, const std::string& re
 void CharDetailPopup::SetTip(const std::string& text) { SetText(tipText, text); }
 
 std::string CharDetailPopup::StatText(float value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    // The shortest text that reads back as the same float ("0.11", "72"); the browser build's
+    // standard library has no floating-point to_chars, so fmt writes it.
+    return fmt::format("{}", value);
 }
 
 void CharDetailPopup::UpdateStatText(Engine::Ui::Text* text, float value) {
