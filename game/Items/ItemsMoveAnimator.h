@@ -75,6 +75,10 @@ public:
     // An enemy's experience drop: the picture flies from the enemy to the experience counter,
     // which is credited when it lands.
     void OnExpDropped(Characters::Common::Enemy* enemy, int exp);
+    // An enemy's equipment drop: a new piece of a random kind flies from the enemy to the
+    // inventory button and enters the inventory when it lands.
+    void OnEquipDropped(Characters::Common::Enemy* enemy);
+    static constexpr float EquipFlightDuration = 0.5f;
 
     void OnCreate() override;
     void Start() override;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
+#include "Commons/Tools/LayerFilter.h"
+#include "Core/ToolKits/PositionConvert2D.h"
+#include "physics/Physics.h"
 #include "Characters/Controller/AnimationController.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "UI/CellManager.h"
@@ -17,6 +21,26 @@ using Controller::DefaultAnimName;
 
 namespace {
 constexpr float DegToRad = 0.017453292f;
+
+// The first clickable collider under the screen point, or none.
+Engine::Node* ClickableAt(Engine::Vec2 mousePosition) {
+    const Engine::Vec2 world = Core::ToolKits::PositionConvert2D::ScreenPointToWorldPoint(mousePosition);
+    Engine::Collider* hits[4];
+    const size_t n = Engine::Physics::AtPoint(world, Commons::Tools::LayerFilter::CharacterClickableFilter(), hits);
+    return n > 0 ? &hits[0]->GetNode() : nullptr;
+}
+}  // namespace
+
+bool CharacterHelper::IsPointerOver(Engine::Vec2 mousePosition, Character*& character) {
+    Engine::Node* node = ClickableAt(mousePosition);
+    character = node ? node->FindAbove<Character>() : nullptr;
+    return character != nullptr;
+}
+
+bool CharacterHelper::IsPointerOver(Engine::Vec2 mousePosition, Ally*& character) {
+    Engine::Node* node = ClickableAt(mousePosition);
+    character = node && node->Tag() == "Ally" ? node->FindAbove<Ally>() : nullptr;
+    return character != nullptr;
 }
 
 void CharacterHelper::FallCharacter(Character& character, Engine::Vec2 position, std::function<void()> onComplete) {

@@ -9,9 +9,16 @@
 namespace Characters::Common {
 
 class Character;
+class Ally;
 
 class CharacterHelper {
 public:
+    // The character whose click area is under the screen point (the first clickable collider
+    // there). The Ally form takes only click areas tagged "Ally". False, with none, when there is
+    // no such character.
+    static bool IsPointerOver(Engine::Vec2 mousePosition, Character*& character);
+    static bool IsPointerOver(Engine::Vec2 mousePosition, Ally*& character);
+
     static constexpr float Gravity = 9.8f;
     // A drop farther than this ends with the landing sound and the getting-up animation.
     static constexpr float NoticeableFall = 0.2f;
