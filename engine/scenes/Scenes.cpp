@@ -88,6 +88,10 @@ void EnsureHooks() {
     Frame::AddPhaseHook(Phase::Platform, &PreloadStep);
     Frame::AddPhaseHook(Phase::EndOfFrame, &ActivationStep);
     Frame::AddResetHook(&ResetScenes);
+    // The whole world going down at exit is a teardown too: components skip the work that needs
+    // other scene services exactly as on a scene change.
+    Frame::AddTeardownHook([] { St().tearingDown = true; }, Frame::TeardownStage::BeforeDestroy);
+    Frame::AddTeardownHook([] { St().tearingDown = false; }, Frame::TeardownStage::AfterFree);
 }
 
 void Activate(const std::string& name) {

@@ -285,11 +285,13 @@ void ItemsMoveAnimator::OnEquipDropped(Characters::Common::Enemy* enemy) {
     if (!enemy) return;
     Characters::Common::Equipment* piece = Commons::Tools::SpawnFactory::SpawnEquipByRandom();
     if (!piece) return;
-    const Engine::Vec2 start = Core::ToolKits::PositionConvert2D::WorldPointToUIPoint(
-        enemy->ChestPosition(), Core::ToolKits::CanvasType::UICanvas);
-    // In flight the piece belongs to no slot: it takes no clicks or drags until it lands.
-    piece->isInFlight = true;
-    Engine::Handle<Characters::Common::Equipment> handle(piece);
+    FlyEquipToInventory(*piece, Core::ToolKits::PositionConvert2D::WorldPointToUIPoint(
+                                    enemy->ChestPosition(), Core::ToolKits::CanvasType::UICanvas));
+}
+
+void ItemsMoveAnimator::FlyEquipToInventory(Characters::Common::Equipment& piece, Engine::Vec2 startUIPosition) {
+    piece.isInFlight = true;
+    Engine::Handle<Characters::Common::Equipment> handle(&piece);
     ItemsMoveParms parms;
     parms.duration = EquipFlightDuration;
     parms.animateType = ItemsMoveAnimateType::ZoomInOut;
@@ -305,7 +307,7 @@ void ItemsMoveAnimator::OnEquipDropped(Characters::Common::Enemy* enemy) {
         Log::Warning("ItemsMoveAnimator: 没有背包，掉落的 {} 放回对象池", p->equipId());
         Recycle(*p);
     };
-    Register(*piece, TargetType::Inventory, start, std::move(parms));
+    Register(piece, TargetType::Inventory, startUIPosition, std::move(parms));
 }
 
 }  // namespace Items

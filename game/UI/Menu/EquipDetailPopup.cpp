@@ -138,7 +138,7 @@ constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};
 constexpr Color kGreen{0.2f, 0.49f, 0.2f, 1};
 constexpr Vec4 kPanelBorder{60, 60, 60, 60};
 constexpr Vec4 kChipBorder{44, 44, 44, 44};
-constexpr Vec2 kPanelSize{560, 330};
+constexpr Vec2 kPanelSize{554, 330};
 
 Rectangle* At(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size) {
     Node* n = parent->CreateChild(name);
@@ -186,8 +186,10 @@ EquipDetailPopup* EquipDetailPopup::Build(Engine::Node& canvas) {
     EquipDetailPopup* popup = root->Add<EquipDetailPopup>();
     popup->displayMode = Core::UI::DynamicUIType::Fade;
     popup->hideMode = Core::UI::DynamicUIType::Fade;
-    popup->posDisplay = {-34, -606};
-    popup->posHidden = {-34, -606};
+    // Under the inventory, on the right edge; it fades in place.
+    popup->posDisplay = {-24, -636};
+    popup->posHidden = {-24, -636};
+    rr->SetAnchoredPosition(popup->posDisplay);
     popup->displayDuration = 0.15f;
     popup->hideDuration = 0.15f;
 

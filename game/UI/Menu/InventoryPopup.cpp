@@ -431,7 +431,7 @@ InventoryPopup* InventoryPopup::Build(Engine::Node& canvas) {
     Node* root = &rr->GetNode();
     root->Add<Group>();
     InventoryPopup* popup = root->Add<InventoryPopup>();
-    popup->posDisplay = {-24, -112};
+    popup->posDisplay = {-24, -150};
     popup->posHidden = {-24, 620};
     popup->closesOnEscape = true;
 
