@@ -88,10 +88,6 @@ void EnsureHooks() {
     Frame::AddPhaseHook(Phase::Platform, &PreloadStep);
     Frame::AddPhaseHook(Phase::EndOfFrame, &ActivationStep);
     Frame::AddResetHook(&ResetScenes);
-    // The whole world going down at exit is a teardown too: components skip the work that needs
-    // other scene services exactly as on a scene change.
-    Frame::AddTeardownHook([] { St().tearingDown = true; }, Frame::TeardownStage::BeforeDestroy);
-    Frame::AddTeardownHook([] { St().tearingDown = false; }, Frame::TeardownStage::AfterFree);
 }
 
 void Activate(const std::string& name) {
@@ -140,6 +136,7 @@ void Register(std::string name, Builder builder, std::vector<std::string> preloa
 bool IsRegistered(const std::string& name) { return St().defs.count(name) != 0; }
 const std::string& Current() { return St().current; }
 bool IsTearingDown() { return St().tearingDown; }
+void SetWorldTearingDown(bool tearingDown) { St().tearingDown = tearingDown; }
 
 SceneLoad BeginLoad(const std::string& name) {
     EnsureHooks();
