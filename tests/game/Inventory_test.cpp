@@ -381,4 +381,17 @@ TEST(Inventory, SelectionTheEquipButtonTakingOffAndThePlacesOfTheDetails) {
     b.app.RunFor(1.0);
     EXPECT_EQ(b.inventory->Pieces().back(), gloves);
     EXPECT_EQ(gloves->state, EquipmentState::InInventory);
+
+    // Closed, the details fly out still tappable but show nobody: a click on the worn piece in
+    // them then takes nothing off (it used to reach for a character that was no longer there).
+    b.Click(Battle::Centre(details->closeButton->GetNode()));
+    ASSERT_EQ(CharDetailPopup::ShowingCharacter(), nullptr);
+    ASSERT_TRUE(details->IsHiding());
+    const Vec2 place = Battle::Centre(details->equipSlots[0]->GetNode());
+    std::vector<Engine::Ui::Hit> hits;
+    Engine::Ui::Pointer::HitAll(place, hits);
+    ASSERT_FALSE(hits.empty());
+    ASSERT_EQ(hits.front().node, &scope->GetNode()) << "the click reaches the worn piece";
+    b.Click(place);
+    EXPECT_EQ(Ids(shown->equipManager->EquipList()), (std::vector<std::string>{"equip_scope"}));
 }
