@@ -99,7 +99,11 @@ void InventoryPopup::OnDestroying() {
 }
 
 void InventoryPopup::OnEquipRemovedFromCharacter(Equipment* equipment) { AddEquip(equipment); }
-void InventoryPopup::OnEquipAddedToCharacter(Equipment* equipment) { RemoveEquip(equipment); }
+void InventoryPopup::OnEquipAddedToCharacter(Equipment* equipment) {
+    // The last refusal is old news once a piece went on.
+    if (Engine::Ui::Text* t = tipText.Get()) t->SetText("");
+    RemoveEquip(equipment);
+}
 
 void InventoryPopup::OnEquipRefused(Characters::Common::Character*, const std::string& reason) {
     // Told where the piece came from; the detail popup tells it too when it shows the character.

@@ -200,6 +200,7 @@ void CharDetailPopup::AddEquip(Equipment& equipment) {
 
 void CharDetailPopup::OnEquipAddedToCharacter(Equipment* equipment) {
     if (!equipment) return;
+    SetTip("");
     AddEquip(*equipment);
     if (isShowing()) UpdateEquipInfo(false);
 }
