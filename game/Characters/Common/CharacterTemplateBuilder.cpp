@@ -47,7 +47,8 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
         drawable->SetLayer(SortingLayer::Character);
         drawable->SetMaterial(Engine::Material::Create("fill"));
         auto* outline = skeleton->Add<Engine::OutlineHighlight>();
-        outline->color = {1, 0.93f, 0.55f, 1};
+        outline->color = SelectionOutlineColor;
+        outline->width = SelectionOutlineWidth;
     } else {
         Node* figure = skeleton->CreateChild("Figure");
         auto* body = figure->Add<Engine::SpriteDrawable>();
@@ -55,7 +56,8 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
         body->SetLayer(SortingLayer::Character);
         body->SetMaterial(Engine::Material::Create("fill"));
         auto* outline = figure->Add<Engine::OutlineHighlight>();
-        outline->color = {1, 0.93f, 0.55f, 1};
+        outline->color = SelectionOutlineColor;
+        outline->width = SelectionOutlineWidth;
     }
     auto* fitter = shadowNode->Add<Controller::CharShadowFitter>();
     fitter->skeletonRenderer = skeleton;
@@ -92,8 +94,8 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
     fill->order = BarFillOrder;
     // The level: a badge at the bar's left end with one or two digits on it.
     Node* levelFrame = barNode->CreateChild("LevelFrame");
-    levelFrame->SetLocalPosition({-0.6f, 0, 0});
-    levelFrame->SetLocalScale({0.5f, 0.5f, 1});
+    levelFrame->SetLocalPosition({-0.62f, 0, 0});
+    levelFrame->SetLocalScale({0.75f, 0.75f, 1});
     auto* badge = levelFrame->Add<Engine::SpriteDrawable>();
     badge->SetSprite("board_level_badge");
     badge->SetLayer(SortingLayer::Foreground);
@@ -107,14 +109,14 @@ void CharacterTemplateBuilder::Build(Node& root, const Parts& parts) {
     }
     // Up to three small pictures of the pieces worn, in a row over the bar.
     Node* equipGroup = barNode->CreateChild("EquipSlotGroup");
-    equipGroup->SetLocalPosition({0, 0.28f, 0});
+    equipGroup->SetLocalPosition({0, 0.3f, 0});
     std::array<Engine::SpriteDrawable*, 3> equipIcons{};
     for (int i = 0; i < 3; ++i) {
         Node* slot = equipGroup->CreateChild("Slot (" + std::to_string(i) + ")");
-        slot->SetLocalPosition({(i - 1) * 0.3f, 0, 0});
+        slot->SetLocalPosition({(i - 1) * 0.36f, 0, 0});
         slot->SetLocalScale({0, 0, 0});
         Node* icon = slot->CreateChild("Icon");
-        icon->SetLocalScale({0.3f, 0.3f, 1});
+        icon->SetLocalScale({0.36f, 0.36f, 1});
         equipIcons[static_cast<size_t>(i)] = icon->Add<Engine::SpriteDrawable>();
         equipIcons[static_cast<size_t>(i)]->SetLayer(SortingLayer::Foreground);
         equipIcons[static_cast<size_t>(i)]->order = BarEquipOrder;

@@ -22,6 +22,10 @@ public:
         float shadowScaleX = 0.9f;
     };
 
+    // The selected character's outline: a warm gold that reads on the lawn at phone size.
+    static constexpr Engine::Color SelectionOutlineColor{1, 0.8f, 0.15f, 1};
+    static constexpr float SelectionOutlineWidth = 7;
+
     // Draw orders of the health bar's parts on the foreground layer.
     static constexpr int BarFrameOrder = 0, BarFillOrder = 1, BarBadgeOrder = 2, BarEquipOrder = 3, BarDigitOrder = 4;
 
