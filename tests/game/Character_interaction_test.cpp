@@ -19,6 +19,7 @@
 #include "UI/MapDragger.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "camera/Camera.h"
+#include "input/Input.h"
 #include "tween/Tween.h"
 #include "ui/Canvas.h"
 
@@ -96,6 +97,26 @@ TEST_F(Taps, ATapMovesTheSelectionLookAndTappingTheSelectedOneAgainClearsIt) {
     Tapper(b)->OnTap();
     EXPECT_FALSE(Lit(b)) << "tapping the shown character deselects it";
     EXPECT_EQ(CharDetailPopup::ShowingCharacter(), nullptr);
+}
+
+// A real click anywhere on the figure, from the feet to the bar, selects it (not only at its head).
+TEST_F(Taps, AClickOnTheBodySelectsTheCharacter) {
+    Ally* a = PlaceStanding(2, 3);
+    app.Run(4);
+    const Engine::Vec2 feet = a->position2D();
+    for (float up : {0.25f, 0.8f, 1.6f}) {
+        SCOPED_TRACE(up);
+        Engine::Input::InjectMouseMove(Screen({feet.x, feet.y + up}));
+        Engine::Input::InjectMouseButton(0, true);
+        app.Step();
+        Engine::Input::InjectMouseButton(0, false);
+        app.Step();
+        EXPECT_EQ(CharDetailPopup::ShowingCharacter(), a);
+        EXPECT_TRUE(Lit(a));
+        app.RunFor(0.5);
+        Tapper(a)->OnTap();  // deselect for the next click
+        app.RunFor(0.5);
+    }
 }
 
 // A tap does nothing before the battle, while a card is being placed or allies sent home (also
