@@ -89,11 +89,14 @@ TEST_F(Outlined, AWidthGrowsEveryTriangleOutwardsAndStretchesItsTextureToMatch) 
 TEST_F(Outlined, APosterIsOutlinedAndEnlargedUnderThePointerAndLiesFlatWithItsShadowOtherwise) {
     auto* shadow = image->GetNode().Add<Engine::Ui::DropShadow>();
     auto* poster = image->GetNode().Add<PosterStroke>();
+    const size_t flat = image->Mesh().size();
     poster->OnPointerEnter();
+    EXPECT_LT(image->Mesh().size(), flat) << "the shadow's copy of the mesh is gone";
     EXPECT_EQ(outline->outlineWidth, PosterStroke::HoverOutlineWidth);
     EXPECT_FALSE(shadow->Enabled());
     EXPECT_FLOAT_EQ(image->GetNode().LocalScale().x, PosterStroke::HoverScale);
     poster->OnPointerExit();
+    EXPECT_EQ(image->Mesh().size(), flat);
     EXPECT_EQ(outline->outlineWidth, 0);
     EXPECT_TRUE(shadow->Enabled());
     EXPECT_FLOAT_EQ(image->GetNode().LocalScale().x, 1);

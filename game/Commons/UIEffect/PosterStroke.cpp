@@ -16,7 +16,10 @@ void PosterStroke::OnPointer(const Engine::PointerEvent& e) {
 }
 
 void PosterStroke::OnPointerEnter() {
-    if (Engine::Ui::DropShadow* s = shadow.Get()) s->SetEnabled(false);
+    if (Engine::Ui::DropShadow* s = shadow.Get()) {
+        s->SetEnabled(false);
+        s->MarkDirty();
+    }
     GetNode().SetLocalScale({HoverScale, HoverScale, 0});
     if (OutlineEx* o = outlineEx.Get()) {
         o->outlineWidth = HoverOutlineWidth;
@@ -25,7 +28,10 @@ void PosterStroke::OnPointerEnter() {
 }
 
 void PosterStroke::OnPointerExit() {
-    if (Engine::Ui::DropShadow* s = shadow.Get()) s->SetEnabled(true);
+    if (Engine::Ui::DropShadow* s = shadow.Get()) {
+        s->SetEnabled(true);
+        s->MarkDirty();
+    }
     GetNode().SetLocalScale({1, 1, 0});
     if (OutlineEx* o = outlineEx.Get()) {
         o->outlineWidth = 0;
