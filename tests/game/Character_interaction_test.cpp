@@ -19,6 +19,9 @@
 #include "UI/MapDragger.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "camera/Camera.h"
+#include "skeleton/AnimationState.h"
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonData.h"
 #include "input/Input.h"
 #include "tween/Tween.h"
 #include "ui/Canvas.h"
@@ -216,7 +219,9 @@ TEST_F(Taps, ThePointerFindsTheCharacterUnderItAndAnAllyOnlyWhereTheAreaIsAnAlly
 }
 
 // A fall takes the free-fall time of its height, eases in, and ends with the character walking
-// again; a short drop also calls back but plays no getting-up animation.
+// again, getting up after a noticeable drop; a drop of 0.2 or less calls back all the same but
+// plays no getting-up animation. The height is measured on the board's plane: an enemy's sorting
+// depth once made a 0.15 drop count as 0.25. (The eagle drops the enemies it carried this way.)
 TEST_F(Taps, AFallTakesTheFreeFallTimeOfItsHeight) {
     struct Case {
         float height;
@@ -224,22 +229,29 @@ TEST_F(Taps, AFallTakesTheFreeFallTimeOfItsHeight) {
     };
     for (const Case& c : {Case{4.9f, true}, Case{0.15f, false}}) {
         SCOPED_TRACE(c.height);
-        Ally* a = PlaceStanding(3, 2);
-        const Engine::Vec2 ground = a->position2D();
-        a->GetNode().Translate({0, c.height, 0});
-        a->animator->SetAnimState(AnimState::Restrained);
+        Enemy* e = SpawnFactory::SpawnEnemyInPosition(UI::CellManager::GetCellPosition(3, 9), "Cheems_E1");
+        ASSERT_NE(e, nullptr);
+        app.Run(2);
+        const Engine::Vec2 ground = e->position2D();
+        e->animator->Restrained(true);
+        e->GetNode().Translate({0, c.height, 0});
         bool landed = false;
-        CharacterHelper::FallCharacter(*a, ground, [&] { landed = true; });
+        CharacterHelper::FallCharacter(*e, ground, [&] {
+            landed = true;
+            e->animator->Restrained(false);
+        });
         const float expected = std::sqrt(2 * c.height / CharacterHelper::Gravity);
         app.RunFor(expected * 0.9);
         EXPECT_FALSE(landed);
-        EXPECT_GT(a->position2D().y, ground.y);
-        app.RunFor(expected * 0.1 + 0.05);
+        EXPECT_GT(e->position2D().y, ground.y);
+        app.RunFor(expected * 0.1 + 3.0 / 60);  // the tween starts stepping on the next frame
         EXPECT_TRUE(landed);
-        EXPECT_NEAR(a->position2D().y, ground.y, 1e-4f);
-        // Walking again (a character already on its cell goes on to stand there).
-        EXPECT_NE(a->animator->animState(), AnimState::Restrained);
-        a->DestroyCharacter(0);
+        EXPECT_NEAR(e->position2D().y, ground.y, 1e-4f);
+        EXPECT_EQ(e->animator->animState(), AnimState::Move) << "walking on";
+        const Engine::TrackEntry* upper = e->SkeletonNode()->Find<Engine::Skeleton>()->State().Current(2);
+        const bool gettingUp = upper && upper->animation && upper->animation->name == "default/get_up";
+        EXPECT_EQ(gettingUp, c.getsUp) << "only a noticeable fall ends with getting up";
+        e->DestroyCharacter(0);
         app.Step();
     }
     EXPECT_DOUBLE_EQ(std::sqrt(2 * 4.9 / 9.8), 1.0) << "a fall of 4.9 takes one second";
