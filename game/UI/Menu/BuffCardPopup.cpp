@@ -186,7 +186,9 @@ constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
 constexpr Vec4 kPanelBorder{60, 60, 60, 60};
 constexpr Vec4 kChipBorder{44, 44, 44, 44};
 constexpr Vec2 kPanelSize{860, 680};
-constexpr Vec2 kDetailSize{560, 680};
+constexpr Vec2 kDetailSize{560, 470};
+// Beside the popup, its top level with the popup's top.
+constexpr Vec2 kDetailAt{480, -10 + (kPanelSize.y - kDetailSize.y) * 0.5f};
 constexpr int kColumns = 4;
 constexpr float kSpacing = 22;
 
@@ -247,6 +249,9 @@ T* PopupRoot(Node& canvas, const std::string& name, Vec2 size, Vec2 shown, Vec2 
     T* popup = root->Add<T>();
     popup->posDisplay = shown;
     popup->posHidden = hidden;
+    // After the component's creation, which parked the panel at the default place: a fading
+    // panel stays where it is put, so it is put where it shows.
+    r->SetAnchoredPosition(hidden);
     return popup;
 }
 
@@ -293,7 +298,7 @@ BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     popup->ParkHidden();
 
     // The detail popup beside it: the tapped card's name and description.
-    auto* detail = PopupRoot<BuffCardDetailPopup>(canvas, "BuffCardDetailPopup", kDetailSize, {480, -10}, {480, -10});
+    auto* detail = PopupRoot<BuffCardDetailPopup>(canvas, "BuffCardDetailPopup", kDetailSize, kDetailAt, kDetailAt);
     detail->displayMode = Core::UI::DynamicUIType::Fade;
     detail->hideMode = Core::UI::DynamicUIType::Fade;
     detail->displayDuration = 0.2f;
