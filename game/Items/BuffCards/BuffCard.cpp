@@ -109,10 +109,7 @@ void BuffCard::FindParts() {
 }
 
 void BuffCard::Start() {
-    if (Button* b = button.Get()) {
-        b->OnClick.Add(this, &BuffCard::OnClick);
-        _listening = true;
-    }
+    if (Button* b = button.Get()) b->OnClick.Add(this, &BuffCard::OnClick);
 }
 
 void BuffCard::OnDeactivate() {

@@ -59,7 +59,6 @@ public:
 private:
     void FindParts();
     static inline Engine::Handle<BuffCard> _currentSelected;
-    bool _listening = false;
 };
 
 }  // namespace Items::BuffCards

@@ -52,7 +52,6 @@ void BuffCardPopup::Start() {
     OnHideStart.Add(this, [] { BuffCardPopup::OnHide(); });
     if (auto* b = closeButton.Get()) b->OnClick.Add(this, &BuffCardPopup::OnCloseButtonClick);
     if (auto* b = openButton.Get()) b->OnClick.Add(this, &BuffCardPopup::Toggle);
-    _listening = true;
 }
 
 void BuffCardPopup::OnDestroying() {

@@ -87,7 +87,6 @@ private:
     std::map<std::string, BuffCardInfo> _buffCardsList;
     std::vector<Characters::Common::Character*> _characters;
     bool _isInstance = false;
-    bool _listening = false;
 };
 
 }  // namespace UI::Menu
