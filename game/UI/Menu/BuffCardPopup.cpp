@@ -13,6 +13,7 @@
 #include "Items/BuffCards/BuffCardSO.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
 #include "Manager/GlobalBuffManager.h"
+#include "UI/Counter/CounterBump.h"
 #include "UI/Menu/BuffCardDetailPopup.h"
 #include "ui/Button.h"
 #include "ui/ClipRect.h"
@@ -117,8 +118,11 @@ void BuffCardPopup::AddBuffCard(BuffCard* buffCard) {
 
     Log::Info("BuffCardPopup: 获得增益卡 {} ({})，共 {} 张", d->buffCardId, d->buffCardName, CountOf(d->buffCardId));
     if (Engine::Ui::Text* t = heldCountText.Get()) t->SetText(std::to_string(TotalCount()));
-    if (Core::UI::DynamicUI* panel = openButtonPanel.Get())
+    // The button comes in with the first card and bumps with every later one, as the counters do.
+    if (Core::UI::DynamicUI* panel = openButtonPanel.Get()) {
         if (!panel->isShowing() || panel->IsHiding()) panel->PopupShow(0);
+        else UI::Counter::CounterBump::Punch(panel->GetNode(), _buttonBump);
+    }
 }
 
 void BuffCardPopup::AddGlobalModifier(CharacterType characterType, const Characters::Common::StatsModifierPtr& modifier) {

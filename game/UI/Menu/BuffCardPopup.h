@@ -18,6 +18,7 @@
 #include "Commons/Tools/PoolType.h"
 #include "Core/UI/DynamicUI.h"
 #include "core/Core.h"
+#include "tween/Tween.h"
 
 namespace Engine::Ui {
 class Button;
@@ -87,6 +88,7 @@ private:
     std::map<std::string, BuffCardInfo> _buffCardsList;
     std::vector<Characters::Common::Character*> _characters;
     bool _isInstance = false;
+    Engine::TweenHandle _buttonBump;  // the button's bump on a gain
 };
 
 }  // namespace UI::Menu
