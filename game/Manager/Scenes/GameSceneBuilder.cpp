@@ -27,8 +27,10 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
+#include "UI/Menu/BuffCardPopup.h"
 #include "UI/Menu/EquipDetailPopup.h"
 #include "UI/Menu/InventoryPopup.h"
+#include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
@@ -272,6 +274,9 @@ void GameSceneBuilder::Build() {
     Engine::Ui::Rectangle* bag = UI::Menu::InventoryPopup::BuildButton(*canvas, inventory);
     Items::ItemsMoveAnimator::Create(iconOf(ui.bread), iconOf(ui.exp), bag);
     game->tips = BuildTips(canvas);
+    // The buff cards gained: the side's store, and the popup that shows them with its button.
+    Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
+    UI::Menu::BuffCardPopup::Build(*canvas);
 
     // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
