@@ -378,6 +378,12 @@ TEST(Inventory, SelectionTheEquipButtonTakingOffAndThePlacesOfTheDetails) {
     EXPECT_LT(shown->stats->AttSpeed(), speed);
     EXPECT_EQ(details->equipSlots[0]->CurrentEquipment(), scope) << "the places show what is left";
     EXPECT_EQ(b.Piece("equip_gloves"), nullptr);
+    // Flying home the gloves take no pointer; a click that got through anyway changes nothing.
+    auto* flying = gloves->GetNode().Find<Items::Equipments::EquipDragger>();
+    EXPECT_TRUE(gloves->isInFlight);
+    EXPECT_FALSE(flying->AcceptsPointer());
+    flying->OnClick();
+    EXPECT_EQ(Ids(shown->equipManager->EquipList()), (std::vector<std::string>{"equip_scope"}));
     b.app.RunFor(1.0);
     EXPECT_EQ(b.inventory->Pieces().back(), gloves);
     EXPECT_EQ(gloves->state, EquipmentState::InInventory);
