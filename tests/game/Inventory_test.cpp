@@ -178,13 +178,16 @@ TEST(Inventory, PagesGrowWholeAreGivenBackWhenEmptyAndReused) {
     EXPECT_EQ(b.Place(ninth), "1/0");
     EXPECT_FLOAT_EQ(b.inventory->buttonLast->Alpha(), 1);
     EXPECT_FLOAT_EQ(b.inventory->buttonNext->Alpha(), 0);
-    Engine::Ui::Group* secondPage = nullptr;
-    {
-        Equipment* anyPiece = b.Piece("equip_shield");
-        secondPage = ninth->GetNode().Parent()->Parent()->Find<Engine::Ui::Group>();
-        b.inventory->RemoveEquip(anyPiece);
-    }
+    Engine::Ui::Group* secondPage = ninth->GetNode().Parent()->Parent()->Find<Engine::Ui::Group>();
+    // A selected piece keeps its selection when the packing moves it.
+    Equipment* chosen = b.inventory->Pieces()[5];
+    chosen->GetNode().Find<Items::Equipments::EquipDragger>()->OnClick();
+    b.inventory->RemoveEquip(b.Piece("equip_shield"));
     EXPECT_EQ(b.Place(ninth), "0/7") << "packed without gaps";
+    EXPECT_EQ(b.Place(chosen), "0/4");
+    ASSERT_NE(UI::Components::InventorySlot::CurrentSelectedSlot(), nullptr);
+    EXPECT_EQ(&UI::Components::InventorySlot::CurrentSelectedSlot()->GetNode(), chosen->GetNode().Parent());
+    EXPECT_FALSE(b.inventory->SlotAt(0, 5)->IsHighlightSlot());
     EXPECT_EQ(b.inventory->PageCount(), 2) << "given back only a frame later";
     b.app.Step();
     EXPECT_EQ(b.inventory->PageCount(), 1);

@@ -207,6 +207,10 @@ void InventoryPopup::OrganizeInventory() {
     EnsurePages();
     std::erase_if(_equipList, [](const Engine::Handle<Equipment>& h) { return !h.Get(); });
     if (_pageSlotCount <= 0) return;
+    // The selection belongs to the piece, not to the place: it moves along with it.
+    Equipment* selected = nullptr;
+    if (InventorySlot* slot = InventorySlot::CurrentSelectedSlot(); slot && slot->GetNode().ChildCount() > 0)
+        selected = slot->GetNode().ChildAt(0)->Find<Equipment>();
     size_t index = 0;
     for (const auto& h : _equipList) {
         Equipment* piece = h.Get();
@@ -225,6 +229,14 @@ void InventoryPopup::OrganizeInventory() {
             continue;
         }
         if (piece->GetNode().Parent() != &slot->GetNode()) piece->SetSate(EquipmentState::InInventory, &slot->GetNode());
+    }
+    if (InventorySlot* was = InventorySlot::CurrentSelectedSlot()) {
+        const Engine::Node* now = selected ? selected->GetNode().Parent() : nullptr;
+        InventorySlot* home = now ? now->Find<InventorySlot>() : nullptr;
+        if (home != was) {
+            InventorySlot::ClearSelectedSlot();
+            if (home) home->SetHighlight(true);
+        }
     }
 }
 
