@@ -6,6 +6,7 @@
 #include "core/ErrorBoundary.h"
 #include "core/Frame.h"
 #include "log/Log.h"
+#include "scenes/Scenes.h"
 #include "time/Time.h"
 #include "ui/Ui.h"
 
@@ -90,8 +91,12 @@ void SetHeadless(bool headless) { A().headless = headless; }
 void ResetAll() {
     using namespace Engine::Frame;
     RunTeardownHooks(TeardownStage::BeforeDestroy);
+    // Going down at exit is a teardown like a scene change: components skip the work that needs
+    // other scene services (an ally's pieces flying home, for one).
+    Scenes::SetWorldTearingDown(true);
     CoreAccess::DestroyEverything();
     RunTeardownHooks(TeardownStage::AfterFree);
+    Scenes::SetWorldTearingDown(false);
     RunResetHooks();
     Time::Reset();
     AppState& a = A();
