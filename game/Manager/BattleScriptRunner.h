@@ -64,6 +64,7 @@ private:
     // `out`; none when there is no such card.
     Engine::Routine FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out);
     Engine::Routine OpenPausePanel();
+    Engine::Routine PressSpeed(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);
