@@ -60,6 +60,15 @@ uint64_t BattleDigest::Hash(const std::string& text) {
     return h;
 }
 
+int BattleDigest::Living(bool allies) {
+    auto* pools = Commons::Tools::PoolManager::Instance();
+    if (!pools) return 0;
+    int n = 0;
+    for (const auto& h : allies ? pools->ActiveAllies() : pools->ActiveEnemies())
+        if (auto* c = dynamic_cast<Characters::Common::Character*>(h.Get()); c && !c->isDeath()) ++n;
+    return n;
+}
+
 std::string BattleDigest::Compute() { return fmt::format("{:016x}", Hash(Describe())); }
 
 }  // namespace Manager

@@ -15,6 +15,8 @@ public:
     // FNV-1a (64 bits) of Describe(), as 16 hex digits.
     static std::string Compute();
     static uint64_t Hash(const std::string& text);
+    // Living allies and enemies on the board (for the log).
+    static int Living(bool allies);
 };
 
 }  // namespace Manager

@@ -1,6 +1,7 @@
 #include "Manager/BattleRecorder.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/Log.h"
@@ -153,6 +154,10 @@ bool BattleRecorder::SaveNow(const char* why) {
         Log::Warning("BattleRecorder: 战斗记录未能保存 ({}): {}", why, error);
         return false;
     }
+    // The periodic writes stay quiet; the ones that end a session say what they kept.
+    if (std::string_view(why) != "every few seconds")
+        Log::Info("BattleRecorder: 战斗记录已保存 ({})：{} 帧，友方 {}，敌人 {}，{}", why, _record.Frames(),
+                  BattleDigest::Living(true), BattleDigest::Living(false), _record.digest);
     return true;
 }
 
@@ -249,7 +254,8 @@ void BattleRecorder::HandOver() {
     const std::string digest = BattleDigest::Compute();
     _resumeMatched = digest == _record.digest && _replayed == _record.Frames();
     if (_resumeMatched)
-        Log::Info("BattleRecorder: 已继续战斗，第 {} 帧，棋盘与记录一致 ({})", _replayed, digest);
+        Log::Info("BattleRecorder: 已继续战斗，第 {} 帧，棋盘与记录一致：友方 {}，敌人 {}，{}", _replayed,
+                  BattleDigest::Living(true), BattleDigest::Living(false), digest);
     else
         Log::Warning("BattleRecorder: 继续战斗重放到第 {} 帧（共 {} 帧），棋盘与记录不一致（记录 {}，现在 {}）",
                      _replayed, _record.Frames(), _record.digest, digest);

@@ -328,9 +328,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     // The card guide and its button.
     ui.guide = CardGuideBuilder::Build(uiNode, CardTemplate(), &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode());
 
-    // The fast-forward, under the settings button at the top right.
+    // The fast-forward, in the top bar left of the card guide's button (over the sky, not a lane).
     {
-        Image* face = Box(uiNode, "SpeedToggle", {-35, -172}, {110, 110}, {1, 1})->GetNode().Add<Image>();
+        Image* face = Box(uiNode, "SpeedToggle", {-426, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
         face->SetSprite("ui_disc");
         face->SetColor(kPaper);
         Node* node = &face->GetNode();
