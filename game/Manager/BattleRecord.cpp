@@ -186,7 +186,8 @@ bool BattleRecord::Parse(const std::string& text, const std::string& fileName, B
     out.uiScale = scale->get<float>();
 
     const Json* frames = field("frames");
-    if (!frames || !WholeInRange(*frames, 0, 100000000, n)) return fail("field \"frames\" must be a whole number, 0 or more");
+    if (!frames || !WholeInRange(*frames, 0, MaxFrames, n))
+        return fail(fmt::format("field \"frames\" must be a whole number from 0 to {}", MaxFrames));
     const long long frameCount = n;
     const Json* times = field("frameTimes");
     if (!times || !times->is_array()) return fail("field \"frameTimes\" must be a list of [time, count]");
@@ -277,6 +278,11 @@ bool BattleRecord::Load(const std::string& path, BattleRecord& out, std::string&
     error.clear();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return false;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > MaxFileBytes) {
+        error = fmt::format("{}: {} bytes, more than a battle record can hold", path, bytes);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot be read", path);

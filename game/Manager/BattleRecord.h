@@ -18,6 +18,10 @@ public:
     static constexpr int FormatVersion = 1;
     static constexpr const char* FileName = "battle_record.json";
     static constexpr double MaxFrameTime = 0.1;  // the engine clamps every frame to this
+    // Four hours at 144 frames a second; a longer battle is no longer kept resumable. A file
+    // claiming more, or larger than a record of that length can be, is refused unread.
+    static constexpr int MaxFrames = 2'000'000;
+    static constexpr uintmax_t MaxFileBytes = 256ull << 20;
 
     struct Input {
         int frame = 0;  // 1 for the first frame after the battle scene was built

@@ -118,6 +118,12 @@ void BattleRecorder::EndOfFrame() {
         _mode = Mode::Idle;
         return;
     }
+    if (_record.Frames() >= BattleRecord::MaxFrames) {
+        Log::Warning("BattleRecorder: 这场战斗超过 {} 帧，关闭后将无法继续", BattleRecord::MaxFrames);
+        _mode = Mode::Idle;
+        DeleteFile();
+        return;
+    }
     const int frame = _record.Frames() + 1;
     _record.frameTimes.push_back(Engine::Time::RealFrameTime());
     const Engine::Vec2 screen = Engine::Platform::ScreenSize();

@@ -32,6 +32,7 @@
 #include "app/App.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
+#include "input/Platform.h"
 #include "log/Log.h"
 #include "prefs/Prefs.h"
 #include "random/Random.h"
@@ -152,8 +153,11 @@ TEST(BattleResume, TheTitleScreenResumesTheBattleWithTheSameBoardAndItPlaysOnAli
         Manager::BattleScriptRunner* runner = Play(kBattle);
         RunUntil(original, runner, 28);
         EXPECT_TRUE(UI::Components::SpeedToggle::Instance()->IsFast()) << "the record ends at double speed";
-        EXPECT_TRUE(original.recorder->SaveNow("test"));
-        // The program goes on writing every few seconds; the player quits here.
+        // The page is hidden (a phone may end it there): the record is written at once.
+        fs::remove(file);
+        Engine::Platform::NotifyHidden();
+        ASSERT_TRUE(fs::exists(file));
+        // The program goes on writing every few seconds; the player never comes back to this one.
         fs::copy_file(file, kept);
         for (const auto& e : runner->Log()["events"]) EXPECT_NE(e["type"], "skipped") << e.dump();
         atRecord = BattleDigest::Describe();
@@ -228,6 +232,10 @@ TEST(BattleResume, ABrokenOrForeignRecordIsRefusedWithOneWarningAndNotOffered) {
         {"input past the end", Replace(good, "[2,\"mouse move\"", "[11,\"mouse move\""), "input entry 0"},
         {"unknown input", Replace(good, "\"mouse move\"", "\"teleport\""), "unknown kind \"teleport\""},
         {"no digest", Replace(good, "\"digest\":\"0123456789abcdef\"", "\"digest\":\"xyz\""), "field \"digest\""},
+        // A file that would have the game set aside gigabytes for its frame times.
+        {"too long", Replace(Replace(good, "\"frames\":10", "\"frames\":2000000000"), "[[0.016666666666666666,10]]",
+                             "[[0.016666666666666666,2000000000]]"),
+         "field \"frames\" must be a whole number from 0 to 2000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
