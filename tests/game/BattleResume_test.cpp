@@ -29,6 +29,7 @@
 #include "Manager/Scenes/HomeSceneBuilder.h"
 #include "UI/Components/SpeedToggle.h"
 #include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Popups/SettingPopup.h"
 #include "app/App.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
@@ -395,5 +396,45 @@ TEST(BattleResume, DoubleSpeedKeepsTheRulesOnGameTimeAndAPauseStillStops) {
     EXPECT_GT(normal.enemies, 2u);
     EXPECT_NEAR(fast.waveTimer, normal.waveTimer, 1.0 / 30 + 1e-6);
     EXPECT_NEAR(fast.now, normal.now, 1.0 / 30 + 1e-6);
+    fs::remove_all(dir);
+}
+
+// A battle hidden while its settings were open (paused) comes back paused with the settings open;
+// the first thing the player does, closing them, lets it run on, at the speed it had.
+TEST(BattleResume, ABattleLeftPausedComesBackPausedAndRunsOnWhenTheSettingsClose) {
+    const fs::path dir = TempDir("paused");
+    const fs::path file = dir / BattleRecord::FileName;
+    double pausedAt = 0;
+    {
+        Program original(file, 11);
+        ASSERT_NE(original.Title(), nullptr);
+        ASSERT_TRUE(original.IntoBattle(Program::StartButton));
+        Manager::BattleScriptRunner* runner = Play(R"({"duration": 60, "actions": [
+            {"at": 3, "action": "deck", "card": "Baker_A1"}, {"at": 4, "action": "start"},
+            {"at": 7, "action": "drag", "card": "Baker_A1", "row": 3, "col": 2},
+            {"at": 8, "action": "speed"}, {"at": 12, "action": "pause"}]})");
+        RunUntil(original, runner, 14);
+        ASSERT_TRUE(Manager::GameManager::IsPaused);
+        pausedAt = Engine::Time::Now();
+        Engine::Platform::NotifyHidden();
+    }
+    Program resumed(file, 99);
+    HomeScene* home = resumed.Title();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->IsOfferingContinue());
+    ASSERT_TRUE(resumed.IntoBattle(Program::ContinueButton));
+    EXPECT_TRUE(resumed.recorder->ResumeMatched());
+    EXPECT_TRUE(Manager::GameManager::IsPaused);
+    EXPECT_EQ(Engine::Time::Now(), pausedAt);
+    auto* settings = UI::Popups::SettingPopup::Instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isShowing());
+    resumed.app.RunFor(2);
+    EXPECT_EQ(Engine::Time::Now(), pausedAt) << "still paused";
+    settings->closeButton->OnClick.Raise();
+    resumed.app.RunFor(1);
+    EXPECT_FALSE(Manager::GameManager::IsPaused);
+    EXPECT_NEAR(Engine::Time::Now() - pausedAt, 2.0, 0.1) << "one real second at 2x";
+    EXPECT_TRUE(UI::Components::SpeedToggle::Instance()->IsFast());
     fs::remove_all(dir);
 }
