@@ -266,6 +266,16 @@ void BattleRecorder::HandOver() {
         Log::Warning("BattleRecorder: 继续战斗重放到第 {} 帧（共 {} 帧），棋盘与记录不一致（记录 {}，现在 {}）",
                      _replayed, _record.Frames(), _record.digest, digest);
     Engine::Platform::SetScreenSize(_realScreen);
+    // A gesture the player was in the middle of when the game closed cannot go on with the real
+    // pointer, which is up by now: touches are cancelled, held buttons and keys let go (or the
+    // first real press would be taken for the old one still held). These go into the record too.
+    for (const Engine::Touch& t : Engine::Input::TouchList())
+        if (t.phase != Engine::TouchPhase::Ended && t.phase != Engine::TouchPhase::Canceled)
+            Engine::Input::InjectTouchCancel(t.id);
+    for (int b = 0; b < 3; ++b)
+        if (Engine::Input::ButtonHeld(b)) Engine::Input::InjectMouseButton(b, false);
+    for (int k = 0; k < int(Engine::Key::Count); ++k)
+        if (Engine::Input::KeyHeld(Engine::Key(k))) Engine::Input::InjectKey(Engine::Key(k), false);
     Engine::Input::SetTouchEmulation(_realEmulation);
     GameManager::TouchSupported = Engine::Platform::HasTouch();
     Engine::Mixer::SetParam("MasterVolume", _masterDb);

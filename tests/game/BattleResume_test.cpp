@@ -41,6 +41,7 @@
 #include "time/Time.h"
 #include "ui/Button.h"
 #include "ui/Group.h"
+#include "ui/Rectangle.h"
 
 namespace fs = std::filesystem;
 using Manager::BattleDigest;
@@ -436,5 +437,54 @@ TEST(BattleResume, ABattleLeftPausedComesBackPausedAndRunsOnWhenTheSettingsClose
     EXPECT_FALSE(Manager::GameManager::IsPaused);
     EXPECT_NEAR(Engine::Time::Now() - pausedAt, 2.0, 0.1) << "one real second at 2x";
     EXPECT_TRUE(UI::Components::SpeedToggle::Instance()->IsFast());
+    fs::remove_all(dir);
+}
+
+// Hidden in the middle of a drag: the replay ends with the button held, but the real pointer is up
+// by then. The hand-over lets go of it, so the player's first click works (here on the speed
+// button), and the ending is in the record, so resuming the longer record gives the same board.
+TEST(BattleResume, AGestureCutOffByTheCloseIsEndedAtTheHandOver) {
+    const fs::path dir = TempDir("gesture");
+    const fs::path file = dir / BattleRecord::FileName;
+    {
+        Program original(file, 13);
+        ASSERT_NE(original.Title(), nullptr);
+        ASSERT_TRUE(original.IntoBattle(Program::StartButton));
+        Manager::BattleScriptRunner* runner = Play(R"({"duration": 60, "actions": [
+            {"at": 3, "action": "deck", "card": "Baker_A1"}, {"at": 4, "action": "start"},
+            {"at": 7, "action": "drag", "card": "Baker_A1", "row": 2, "col": 4}]})");
+        RunUntil(original, runner, 7);
+        while (!Engine::Input::ButtonHeld(0) && runner->Clock() < 12) original.app.Step();
+        original.app.Run(4);  // part of the way
+        ASSERT_TRUE(Engine::Input::ButtonHeld(0)) << "in the middle of the drag";
+        Engine::Platform::NotifyHidden();
+    }
+    std::string afterClick;
+    const fs::path longer = dir / "longer" / BattleRecord::FileName;
+    fs::create_directories(longer.parent_path());
+    {
+        Program resumed(file, 1);
+        ASSERT_NE(resumed.Title(), nullptr);
+        ASSERT_TRUE(resumed.IntoBattle(Program::ContinueButton));
+        ASSERT_TRUE(resumed.recorder->ResumeMatched());
+        resumed.app.Step();
+        EXPECT_FALSE(Engine::Input::ButtonHeld(0));
+        auto* toggle = UI::Components::SpeedToggle::Instance();
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_FALSE(toggle->IsFast());
+        Engine::Vec3 c[4];
+        toggle->GetNode().Find<Engine::Ui::Rectangle>()->WorldCorners(c);
+        resumed.Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+        EXPECT_TRUE(toggle->IsFast()) << "the first click after the hand-over was swallowed";
+        resumed.app.Run(120);
+        Engine::Platform::NotifyHidden();
+        afterClick = BattleDigest::Describe();
+        fs::copy_file(file, longer);
+    }
+    Program again(longer, 2);
+    ASSERT_NE(again.Title(), nullptr);
+    ASSERT_TRUE(again.IntoBattle(Program::ContinueButton));
+    EXPECT_TRUE(again.recorder->ResumeMatched());
+    EXPECT_EQ(BattleDigest::Describe(), afterClick);
     fs::remove_all(dir);
 }
