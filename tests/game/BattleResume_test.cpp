@@ -488,3 +488,40 @@ TEST(BattleResume, AGestureCutOffByTheCloseIsEndedAtTheHandOver) {
     EXPECT_EQ(BattleDigest::Describe(), afterClick);
     fs::remove_all(dir);
 }
+
+// The window changed size during the battle (input positions mean something only on the layout of
+// their moment): the replay puts every size back in its frame, and the hand-over gives the
+// program's real screen back.
+TEST(BattleResume, AResizedWindowReplaysOnItsOwnSizesAndHandsTheRealScreenBack) {
+    const fs::path dir = TempDir("resize");
+    const fs::path file = dir / BattleRecord::FileName;
+    std::string atRecord;
+    {
+        Program original(file, 17);
+        ASSERT_NE(original.Title(), nullptr);
+        ASSERT_TRUE(original.IntoBattle(Program::StartButton));
+        Manager::BattleScriptRunner* runner = Play(R"({"duration": 60, "actions": [
+            {"at": 3, "action": "deck", "card": "Baker_A1"}, {"at": 4, "action": "start"},
+            {"at": 9, "action": "drag", "card": "Baker_A1", "row": 4, "col": 3}, {"at": 11, "action": "speed"}]})");
+        RunUntil(original, runner, 6);
+        Engine::Platform::SetScreenSize({1280, 720});
+        RunUntil(original, runner, 13);
+        for (const auto& e : runner->Log()["events"]) EXPECT_NE(e["type"], "skipped") << e.dump();
+        EXPECT_TRUE(UI::Components::SpeedToggle::Instance()->IsFast());
+        Engine::Platform::NotifyHidden();
+        atRecord = BattleDigest::Describe();
+        ASSERT_EQ(original.recorder->Record().screens.size(), 1u);
+        EXPECT_EQ(original.recorder->Record().screens[0].size.x, 1280);
+    }
+    Program resumed(file, 3);
+    ASSERT_NE(resumed.Title(), nullptr);
+    ASSERT_TRUE(resumed.IntoBattle(Program::ContinueButton));
+    EXPECT_TRUE(resumed.recorder->ResumeMatched());
+    EXPECT_EQ(BattleDigest::Describe(), atRecord);
+    EXPECT_EQ(Engine::Platform::ScreenSize().x, 1920);
+    EXPECT_EQ(Engine::Platform::ScreenSize().y, 1080);
+    resumed.app.Step();
+    ASSERT_EQ(resumed.recorder->Record().screens.size(), 2u) << "the real size is recorded from the hand-over on";
+    EXPECT_EQ(resumed.recorder->Record().screens[1].size.x, 1920);
+    fs::remove_all(dir);
+}
