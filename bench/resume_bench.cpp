@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "Manager/BattleRecord.h"
 #include "Manager/BattleRecorder.h"
 #include "Manager/BattleScript.h"
@@ -82,5 +84,24 @@ void BM_ResumeCatchUp(benchmark::State& state) {
     state.counters["x real time"] = benchmark::Counter(played, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ResumeCatchUp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One write of the record of a ten-minute windowed battle (36 000 frames of jittered frame times
+// in whole microseconds, 6 000 pieces of input), as every few seconds: serialise, write, flush to
+// the disk, rename. Counter: the file's size.
+void BM_ResumeRecordWrite(benchmark::State& state) {
+    Manager::BattleRecord r;
+    r.game = "bench";
+    for (int i = 0; i < 36000; ++i) r.frameTimes.push_back((16667 + (i * 7919) % 900 - 450) / 1e6);
+    for (int i = 0; i < 6000; ++i)
+        r.input.push_back({1 + i * 6, {Engine::InputEvent::Type::MouseMove, 0, {float(i % 1280), float(i % 720)}, 0}});
+    r.digest = "0123456789abcdef";
+    const fs::path file = fs::temp_directory_path() / ("bf_record_write_" + std::to_string(::getpid()) + ".json");
+    std::string error;
+    for (auto _ : state)
+        if (!r.Save(file.string(), error)) state.SkipWithError(error.c_str());
+    state.counters["bytes"] = double(fs::file_size(file));
+    fs::remove(file);
+}
+BENCHMARK(BM_ResumeRecordWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

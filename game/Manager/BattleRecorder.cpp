@@ -1,5 +1,6 @@
 #include "Manager/BattleRecorder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -65,10 +66,14 @@ void BattleRecorder::OnDestroying() {
         _listening = false;
     }
     // The quit itself was written at the end of the last frame (a torn-down board has no digest).
+    WaitForWrite();
     Engine::Instance<BattleRecorder>::ClearIf(this);
 }
 
-void BattleRecorder::SetFile(std::string path) { _path = std::move(path); }
+void BattleRecorder::SetFile(std::string path) {
+    WaitForWrite();
+    _path = std::move(path);
+}
 
 void BattleRecorder::EndOfFrameHook() {
     if (BattleRecorder* r = Instance()) r->EndOfFrame();
@@ -155,19 +160,51 @@ bool BattleRecorder::SaveNow(const char* why) {
     _sinceSave = 0;
     _record.digest = BattleDigest::Compute();
     if (_path.empty()) return false;
+    const bool periodic = std::string_view(why) == "every few seconds";
+#ifndef __EMSCRIPTEN__
+    // A long battle's record takes milliseconds to write and flush: the periodic writes of a
+    // windowed game go to a thread of their own with a copy, so the frame does not stutter. One
+    // still under way makes this one wait for the next round.
+    if (periodic && !Engine::App::IsHeadless()) {
+        if (_write.future.valid()) {
+            if (_write.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+            TakeWriteResult();
+        }
+        _write.future = std::async(std::launch::async, [copy = _record, path = _path]() {
+            std::string error;
+            copy.Save(path, error);
+            return error;
+        });
+        return true;
+    }
+#endif
+    WaitForWrite();
     std::string error;
     if (!_record.Save(_path, error)) {
         Log::Warning("BattleRecorder: 战斗记录未能保存 ({}): {}", why, error);
         return false;
     }
     // The periodic writes stay quiet; the ones that end a session say what they kept.
-    if (std::string_view(why) != "every few seconds")
+    if (!periodic)
         Log::Info("BattleRecorder: 战斗记录已保存 ({})：{} 帧，友方 {}，敌人 {}，{}", why, _record.Frames(),
                   BattleDigest::Living(true), BattleDigest::Living(false), _record.digest);
     return true;
 }
 
+void BattleRecorder::TakeWriteResult() {
+    if (!_write.future.valid()) return;
+    const std::string error = _write.future.get();
+    if (!error.empty()) Log::Warning("BattleRecorder: 战斗记录未能保存 (every few seconds): {}", error);
+}
+
+void BattleRecorder::WaitForWrite() {
+    // A write still under way would land after whatever comes next (a newer record, a deletion).
+    if (_write.future.valid()) _write.future.wait();
+    TakeWriteResult();
+}
+
 void BattleRecorder::DeleteFile() {
+    WaitForWrite();
     if (_path.empty()) return;
     std::error_code ec;
     if (fs::remove(_path, ec)) Engine::Prefs::PersistFolder();

@@ -7,6 +7,7 @@
 // speed without drawing or sound and hand over at its last frame, with the board checked against
 // the record's digest. A record that cannot be used is refused with one warning naming the file
 // and what was wrong, and set aside (".refused") so nothing is lost and it is not offered again.
+#include <future>
 #include <string>
 
 #include "Manager/BattleRecord.h"
@@ -60,6 +61,8 @@ private:
     void OnGameStateChanged(bool isStartGame);
     void Refuse(const std::string& problem);
     void DeleteFile();
+    void WaitForWrite();
+    void TakeWriteResult();
 
     BattleRecord _record;
     BattleRecord _offered;
@@ -78,6 +81,15 @@ private:
     double _sinceSave = 0;
     bool _isInstance = false;
     bool _listening = false;
+    // A periodic write on its own thread (windowed desktop). A copy of the component (a clone)
+    // does not carry it: the write belongs to the recorder that started it.
+    struct PendingWrite {
+        std::future<std::string> future;
+        PendingWrite() = default;
+        PendingWrite(const PendingWrite&) {}
+        PendingWrite& operator=(const PendingWrite&) { return *this; }
+    };
+    PendingWrite _write;
 };
 
 }  // namespace Manager

@@ -87,6 +87,9 @@ xdotool key --window "$wid" f
 wait_log "$log" "战斗速度 2×" || { stop; exit 1; }
 sleep 4
 shot                               # 2: the battle at 2x
+# Written every few seconds while the battle runs, before any quit.
+for _ in $(seq 1 150); do [ -f "$XDG_DATA_HOME/breadfront/breadfront/battle_record.json" ] && break; sleep 0.2; done
+[ -f "$XDG_DATA_HOME/breadfront/breadfront/battle_record.json" ] && touch "$out/periodic"
 stop                               # the player closes the game
 # 2: start again and continue.
 log="$out/log2.txt"
@@ -118,6 +121,7 @@ for f in "$out"/log1.txt "$out"/log2.txt; do
   [ -f "$f" ] || fail "the game did not run ($f)"
   grep -q "\[error\]" "$f" && fail "errors were logged"
 done
+[ -f "$out/periodic" ] || fail "no record was written while the battle ran"
 quit=$(grep "战斗记录已保存 (quit)" "$out/log1.txt" | tail -1)
 [ -n "$quit" ] || fail "quitting mid-battle wrote no record"
 echo "$quit" | grep -q "友方 1，" || fail "the ally was not on the board when the game quit: $quit"
