@@ -26,7 +26,7 @@ struct KindInfo {
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
     bool piece = false;       // an equipment kind (required)
 };
-constexpr std::array<KindInfo, 16> kKinds{{
+constexpr std::array<KindInfo, 17> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
     {"back", BattleScript::Kind::Back, false, false, false},
@@ -43,8 +43,9 @@ constexpr std::array<KindInfo, 16> kKinds{{
     {"reset", BattleScript::Kind::Reset, false, false, false},
     {"equip", BattleScript::Kind::Equip, false, true, false, true},
     {"unequip", BattleScript::Kind::Unequip, false, false, false, true},
+    {"speed", BattleScript::Kind::Speed, false, false, false},
 }};
-constexpr std::array<const char*, 6> kButtons{"start", "back", "pause", "resume", "restart", "home"};
+constexpr std::array<const char*, 7> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed"};
 
 std::string ActionNames() {
     std::string out;
@@ -200,7 +201,7 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
             a.button = button->get<std::string>();
             if (std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) { return a.button == b; }) ==
                 kButtons.end())
-                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart or home)", a.button));
+                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home or speed)", a.button));
         }
         if (std::string problem; info->piece && !ParsePiece(entry, a, problem)) return fail(problem);
         out.actions.push_back(std::move(a));

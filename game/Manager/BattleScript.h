@@ -35,6 +35,7 @@ public:
         Reset,    // the detail popup's reset button
         Equip,    // drag an inventory piece of a kind onto the ally standing on a cell
         Unequip,  // click a piece of a kind worn by the character shown in the detail popup
+        Speed,    // the speed button: switches between 1x and 2x
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
@@ -43,7 +44,7 @@ public:
         std::string card;    // Deck, Select, Drag, Locate
         int row = -1;        // Tap, Drag, Locate
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home
+        std::string button;  // Locate: start, back, pause, resume, restart, home, speed
         std::string piece;   // Equip, Unequip: an equipment kind's id
     };
 

@@ -24,6 +24,7 @@
 #include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "UI/Popups/SettingPopup.h"
+#include "UI/Components/SpeedToggle.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -81,6 +82,10 @@ Vec2 TopLeft(Vec2 p) { return {p.x, Engine::Platform::ScreenSize().y - p.y}; }
 double Round3(double v) { return std::round(v * 1000) / 1000; }
 
 Engine::Ui::Button* ButtonNamed(const std::string& name) {
+    if (name == "speed") {
+        auto* toggle = UI::Components::SpeedToggle::Instance();
+        return toggle ? toggle->GetNode().Find<Engine::Ui::Button>() : nullptr;
+    }
     if (name == "start" || name == "back") {
         auto* scene = FindInScene<Scenes::GameScene>();
         if (!scene) return nullptr;
@@ -421,9 +426,20 @@ Engine::Routine BattleScriptRunner::OpenPausePanel() {
     if (Engine::Ui::Button* pause = ButtonNamed("pause"); pause && Centre(&pause->GetNode(), p)) co_await Click(p);
 }
 
+Engine::Routine BattleScriptRunner::PressSpeed(const BattleScript::Action& action) {
+    Vec2 p{};
+    Engine::Ui::Button* button = ButtonNamed("speed");
+    if (!button || !Centre(&button->GetNode(), p) || !OnScreen(p)) {
+        Skip(action, "no speed button on the screen");
+        co_return;
+    }
+    co_await Click(p);
+}
+
 Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) {
     Vec2 p{}, q{};
     switch (action.kind) {
+        case Kind::Speed: co_await PressSpeed(action); co_return;
         case Kind::Deck: {
             auto* deck = UI::Popups::CardDeckPopup::Instance();
             Items::Cards::Card* card = deck ? deck->GetCard(action.card) : nullptr;

@@ -76,6 +76,7 @@ private:
     static nlohmann::json EquipmentSample();
     void OnEquipAddedToCharacter(Characters::Common::Equipment* equipment);
     void OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment);
+    Engine::Routine PressSpeed(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);
