@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 // The Vorbis decoder is compiled into this one translation unit only.
 #if defined(__GNUC__)
@@ -89,19 +91,133 @@ std::shared_ptr<Clip> Clip::DecodeWav(std::string name, std::span<const uint8_t>
     return std::make_shared<Clip>(std::move(name), int(rate), int(channels), std::move(samples));
 }
 
+namespace {
+
+// The decoder trusts the lengths in the comment header: a vendor or comment length of 2^32 - 1
+// makes it allocate nothing and write before the block, and a comment count it cannot allocate
+// leaves it freeing pointers it never set. A genuine stream's comment header holds every string it
+// announces, so the header is checked first: the first two packets are put together from the Ogg
+// pages, and every length must fit inside the comment packet.
+bool CommentHeaderFits(std::span<const uint8_t> bytes, std::string& why) {
+    std::vector<uint8_t> packet;  // the packet being put together
+    int packetIndex = 0;
+    size_t pos = 0;
+    while (packetIndex < 2) {
+        if (pos + 27 > bytes.size() || std::memcmp(bytes.data() + pos, "OggS", 4) != 0) {
+            why = "the stream ends before its comment header";
+            return false;
+        }
+        const size_t segments = bytes[pos + 26];
+        size_t data = pos + 27 + segments;
+        if (data > bytes.size()) {
+            why = "an Ogg page is cut short";
+            return false;
+        }
+        for (size_t i = 0; i < segments && packetIndex < 2; ++i) {
+            const size_t len = bytes[pos + 27 + i];
+            if (data + len > bytes.size()) {
+                why = "an Ogg page is cut short";
+                return false;
+            }
+            if (packetIndex == 1) packet.insert(packet.end(), bytes.begin() + long(data), bytes.begin() + long(data + len));
+            data += len;
+            if (len < 255) ++packetIndex;  // a short segment ends its packet
+        }
+        pos = data;
+    }
+    auto u32 = [&](size_t at) {
+        return uint32_t(packet[at]) | uint32_t(packet[at + 1]) << 8 | uint32_t(packet[at + 2]) << 16 |
+               uint32_t(packet[at + 3]) << 24;
+    };
+    if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) {
+        why = "the second packet is not a Vorbis comment header";
+        return false;
+    }
+    size_t at = 7;
+    const uint32_t vendor = u32(at);
+    at += 4;
+    if (vendor > packet.size() - at || packet.size() - at - vendor < 4) {
+        why = "the comment header's vendor string is longer than the header";
+        return false;
+    }
+    at += vendor;
+    const uint32_t count = u32(at);
+    at += 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (packet.size() - at < 4) {
+            why = "the comment header announces more comments than it holds";
+            return false;
+        }
+        const uint32_t len = u32(at);
+        at += 4;
+        if (len > packet.size() - at) {
+            why = "a comment is longer than the comment header";
+            return false;
+        }
+        at += len;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Clip> Clip::DecodeOgg(std::string name, std::span<const uint8_t> bytes, std::string& error) {
     if (bytes.size() > size_t(INT32_MAX)) { error = "file too large"; return nullptr; }
-    int channels = 0, rate = 0;
-    short* out = nullptr;
-    int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
-    if (frames < 0 || !out) { error = "not a readable Ogg Vorbis stream"; std::free(out); return nullptr; }
+    std::string why;
+    if (!CommentHeaderFits(bytes, why)) {
+        error = "not a readable Ogg Vorbis stream: " + why;
+        return nullptr;
+    }
+    // The decoder frees header tables it never filled in when a header is cut short or lies about
+    // its sizes (a comment count whose strings cannot be allocated, say): a crash on a broken file.
+    // Decoding out of an arena of our own turns every one of its frees into nothing, so a broken
+    // file is only a refusal. A genuine file that needs more room is opened again with more.
+    constexpr size_t kFirstArena = size_t(256) << 10, kMaxArena = size_t(64) << 20;
+    std::vector<char> arena;
+    stb_vorbis* v = nullptr;
+    for (size_t size = kFirstArena;; size *= 4) {
+        arena.assign(size, 0);
+        stb_vorbis_alloc alloc{arena.data(), int(arena.size())};
+        int status = 0;
+        v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &status, &alloc);
+        if (v) break;
+        if (status != VORBIS_outofmem || size >= kMaxArena) {
+            error = status == VORBIS_outofmem ? "the stream's headers need more memory than any sound should"
+                                              : "not a readable Ogg Vorbis stream";
+            return nullptr;
+        }
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const int channels = info.channels;
+    const int rate = int(info.sample_rate);
     if (channels != 1 && channels != 2) {
-        std::free(out);
+        stb_vorbis_close(v);
         error = fmt::format("{} channels (mono or stereo expected)", channels);
         return nullptr;
     }
-    std::vector<int16_t> samples(out, out + size_t(frames) * size_t(channels));
-    std::free(out);
+    if (rate <= 0 || rate > 384000) {
+        stb_vorbis_close(v);
+        error = fmt::format("sample rate {} Hz", info.sample_rate);
+        return nullptr;
+    }
+    // Silence compresses to almost nothing: a small file can claim hours of sound. Nothing the
+    // game plays is longer than a few minutes, so a stream past this is refused before it eats the
+    // memory of a phone.
+    const size_t maxSamples = size_t(rate) * 60 * 20 * size_t(channels);
+    std::vector<int16_t> samples;
+    short buffer[4096];
+    for (;;) {
+        const int frames = stb_vorbis_get_frame_short_interleaved(v, channels, buffer, int(std::size(buffer)));
+        if (frames <= 0) break;
+        samples.insert(samples.end(), buffer, buffer + size_t(frames) * size_t(channels));
+        if (samples.size() > maxSamples) {
+            stb_vorbis_close(v);
+            error = "longer than 20 minutes";
+            return nullptr;
+        }
+    }
+    stb_vorbis_close(v);
+    if (samples.empty()) { error = "not a readable Ogg Vorbis stream (no sound in it)"; return nullptr; }
     return std::make_shared<Clip>(std::move(name), rate, channels, std::move(samples));
 }
 
