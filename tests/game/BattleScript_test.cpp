@@ -344,6 +344,7 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"actions": []})", {"\"duration\""}},
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
+        {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
     };
     for (const Case& c : cases) {
