@@ -7,7 +7,8 @@
 #include <iterator>
 #include <vector>
 
-// The Vorbis decoder is compiled into this one translation unit only.
+// The Vorbis decoder is compiled into this one translation unit only, from the copy kept with the
+// engine (with fixes for broken files).
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -19,7 +20,7 @@
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #endif
 #define STB_VORBIS_NO_STDIO
-#include <stb_vorbis.h>
+#include "audio/vorbis/stb_vorbis.h"
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -91,87 +92,12 @@ std::shared_ptr<Clip> Clip::DecodeWav(std::string name, std::span<const uint8_t>
     return std::make_shared<Clip>(std::move(name), int(rate), int(channels), std::move(samples));
 }
 
-namespace {
-
-// The decoder trusts the lengths in the comment header: a vendor or comment length of 2^32 - 1
-// makes it allocate nothing and write before the block, and a comment count it cannot allocate
-// leaves it freeing pointers it never set. A genuine stream's comment header holds every string it
-// announces, so the header is checked first: the first two packets are put together from the Ogg
-// pages, and every length must fit inside the comment packet.
-bool CommentHeaderFits(std::span<const uint8_t> bytes, std::string& why) {
-    std::vector<uint8_t> packet;  // the packet being put together
-    int packetIndex = 0;
-    size_t pos = 0;
-    while (packetIndex < 2) {
-        if (pos + 27 > bytes.size() || std::memcmp(bytes.data() + pos, "OggS", 4) != 0) {
-            why = "the stream ends before its comment header";
-            return false;
-        }
-        const size_t segments = bytes[pos + 26];
-        size_t data = pos + 27 + segments;
-        if (data > bytes.size()) {
-            why = "an Ogg page is cut short";
-            return false;
-        }
-        for (size_t i = 0; i < segments && packetIndex < 2; ++i) {
-            const size_t len = bytes[pos + 27 + i];
-            if (data + len > bytes.size()) {
-                why = "an Ogg page is cut short";
-                return false;
-            }
-            if (packetIndex == 1) packet.insert(packet.end(), bytes.begin() + long(data), bytes.begin() + long(data + len));
-            data += len;
-            if (len < 255) ++packetIndex;  // a short segment ends its packet
-        }
-        pos = data;
-    }
-    auto u32 = [&](size_t at) {
-        return uint32_t(packet[at]) | uint32_t(packet[at + 1]) << 8 | uint32_t(packet[at + 2]) << 16 |
-               uint32_t(packet[at + 3]) << 24;
-    };
-    if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) {
-        why = "the second packet is not a Vorbis comment header";
-        return false;
-    }
-    size_t at = 7;
-    const uint32_t vendor = u32(at);
-    at += 4;
-    if (vendor > packet.size() - at || packet.size() - at - vendor < 4) {
-        why = "the comment header's vendor string is longer than the header";
-        return false;
-    }
-    at += vendor;
-    const uint32_t count = u32(at);
-    at += 4;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (packet.size() - at < 4) {
-            why = "the comment header announces more comments than it holds";
-            return false;
-        }
-        const uint32_t len = u32(at);
-        at += 4;
-        if (len > packet.size() - at) {
-            why = "a comment is longer than the comment header";
-            return false;
-        }
-        at += len;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::shared_ptr<Clip> Clip::DecodeOgg(std::string name, std::span<const uint8_t> bytes, std::string& error) {
     if (bytes.size() > size_t(INT32_MAX)) { error = "file too large"; return nullptr; }
-    std::string why;
-    if (!CommentHeaderFits(bytes, why)) {
-        error = "not a readable Ogg Vorbis stream: " + why;
-        return nullptr;
-    }
-    // The decoder frees header tables it never filled in when a header is cut short or lies about
-    // its sizes (a comment count whose strings cannot be allocated, say): a crash on a broken file.
+    // On a header that is cut short or lies about its sizes the decoder frees what it set up so
+    // far, and it has freed tables it never filled in (see the fixes in vorbis/stb_vorbis.h).
     // Decoding out of an arena of our own turns every one of its frees into nothing, so a broken
-    // file is only a refusal. A genuine file that needs more room is opened again with more.
+    // file can only be a refusal. A genuine file that needs more room is opened again with more.
     constexpr size_t kFirstArena = size_t(256) << 10, kMaxArena = size_t(64) << 20;
     std::vector<char> arena;
     stb_vorbis* v = nullptr;

@@ -319,9 +319,10 @@ TEST(ClipDecode, WavRoundTripAndRefusals) {
     EXPECT_FALSE(err.empty());
 }
 
-// Ogg streams whose comment header lies about its lengths (found by fuzzing: one made the decoder
-// write before a block, one made it free pointers it never set) are refused with the reason; the
-// genuine streams they were mutated from still decode.
+// Ogg streams that broke the decoder (found by fuzzing): a comment header lying about its lengths
+// (one made it write before a block, one free pointers it never set) and a codebook whose
+// dimension overflowed a power. Each is refused with a reason; the genuine streams they were
+// mutated from still decode.
 TEST(ClipDecode, OggWithLyingCommentHeaderIsRefused) {
     auto read = [](const char* name) {
         std::ifstream f(std::string(BF_SOURCE_DIR) + "/fuzz/corpus/ogg/" + name, std::ios::binary);
@@ -335,12 +336,12 @@ TEST(ClipDecode, OggWithLyingCommentHeaderIsRefused) {
         ASSERT_TRUE(clip) << good << ": " << err;
         EXPECT_GT(clip->Frames(), 0u) << good;
     }
-    for (const char* broken : {"crash_comment_list.ogg", "crash_comment_length.ogg"}) {
+    for (const char* broken : {"crash_comment_list.ogg", "crash_comment_length.ogg", "crash_codebook_dimension.ogg"}) {
         const auto bytes = read(broken);
         ASSERT_FALSE(bytes.empty()) << broken;
         err.clear();
         EXPECT_EQ(Clip::DecodeOgg(broken, bytes, err), nullptr) << broken;
-        EXPECT_NE(err.find("comment"), std::string::npos) << broken << ": " << err;
+        EXPECT_FALSE(err.empty()) << broken;
     }
     // Cut anywhere inside its headers, a genuine stream is refused, never read past its end.
     const auto whole = read("mono.ogg");
