@@ -18,7 +18,7 @@ case "$seconds" in ''|*[!0-9]*) echo "fuzz: the first argument is seconds per ta
 
 bash tools/setup.sh --fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >build-fuzz.log 2>&1 || { tail -30 build-fuzz.log >&2; echo "fuzz: build failed (build-fuzz.log)" >&2; exit 1; }
+cmake --build --preset fuzz -j "$(nproc)" >build-fuzz/build.log 2>&1 || { tail -30 build-fuzz/build.log >&2; echo "fuzz: build failed (build-fuzz/build.log)" >&2; exit 1; }
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
