@@ -350,6 +350,7 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"actions": []})", {"\"duration\""}},
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
+        {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
          {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},
