@@ -8,6 +8,7 @@
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -29,7 +30,7 @@ int Run(const RunOptions& o) {
     }
     SetHeadless(o.headless);
     if (!o.headless) {
-        if (!Backend::OpenWindow({})) return 1;
+        if (!Backend::OpenWindow(o.window)) return 1;
     } else {
         Platform::SetScreenSize({1920, 1080});
     }
@@ -67,7 +68,11 @@ int Run(const RunOptions& o) {
                 if (TakeScreenshot(path)) Log::Info("breadfront: screenshot {} written", path);
             }
             if (!o.headless) Backend::Swap();
-            if (frame == 1) Log::Info("breadfront: first frame");
+            // The wall clock of the first presented frame, so a start-up measurement can take it
+            // against the moment it started the process.
+            if (frame == 1)
+                Log::Info("breadfront: first frame (clock {:.6f})",
+                          std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
             if (lastFrame || ExitRequested()) { done = true; return; }
 #ifndef __EMSCRIPTEN__
             // In a browser the animation-frame callback paces us; waiting there would stall the page.

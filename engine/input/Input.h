@@ -12,7 +12,8 @@ namespace Engine {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // The keys the game reacts to (desktop habits); everything else is not reported.
-enum class Key { Escape = 0, Count };
+// Backquote is the key left of 1 (the game opens its developer panel with it).
+enum class Key { Escape = 0, Backquote, Count };
 
 struct Touch {
     int id = 0;                // stable for the touch's whole life

@@ -152,6 +152,7 @@ bool OpenWindow(const WindowOptions& o) {
         emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, &OnWebGlRestored);
 #endif
     }
+    if (o.fullscreen) SetFullscreen(true);
     UpdateScreen();
     if (s.gl)
         for (size_t i = 0; i < s.onContext.size(); ++i) s.onContext[i]();
@@ -259,10 +260,12 @@ void PumpEvents() {
             case SDL_QUIT: App::RequestExit(); break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, false);
+                if (e.key.keysym.sym == SDLK_BACKQUOTE) Input::InjectKey(Key::Backquote, false);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, true);
+                if (e.key.keysym.sym == SDLK_BACKQUOTE) Input::InjectKey(Key::Backquote, true);
                 if (e.key.keysym.sym == SDLK_F11 ||
                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
                     SetFullscreen(!IsFullscreen());
