@@ -5,6 +5,7 @@
 #include "input/Input.h"
 #include "input/Platform.h"
 #include "log/Log.h"
+#include "render/Sprites.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
@@ -30,6 +31,8 @@ int Run(const RunOptions& o) {
     }
     SetHeadless(o.headless);
     if (!o.headless) {
+        // The pictures decode on other threads while the window system and GL start.
+        Sprites::Prefetch();
         if (!Backend::OpenWindow(o.window)) return 1;
     } else {
         Platform::SetScreenSize({1920, 1080});

@@ -49,10 +49,10 @@ Dropdown* EnemyDropdown(Node* body, int row, int column) {
     box->SetColor({0.93f, 0.88f, 0.76f, 1});
     Dropdown* d = box->GetNode().Add<Dropdown>();
     Rectangle* cap = UiElements::Box(&box->GetNode(), "Caption", {0, 0}, {0, 0});
-    cap->Stretch(14, 0, 34, 0);
-    Text* caption = UiElements::Label(&cap->GetNode(), "Text", "", 20, UiElements::Ink, TextAlignH::Left);
-    Rectangle* arrow = UiElements::Box(&box->GetNode(), "Arrow", {-20, 0}, {28, 28}, {1, .5f}, UiElements::Centre);
-    UiElements::Label(&arrow->GetNode(), "Text", "▼", 18, UiElements::Ink);
+    cap->Stretch(12, 0, 26, 0);
+    Text* caption = UiElements::Label(&cap->GetNode(), "Text", "", 17, UiElements::Ink, TextAlignH::Left);
+    Rectangle* arrow = UiElements::Box(&box->GetNode(), "Arrow", {-16, 0}, {24, 28}, {1, .5f}, UiElements::Centre);
+    UiElements::Label(&arrow->GetNode(), "Text", "▼", 16, UiElements::Ink);
     DropdownStyle style;
     style.panelSprite = "ui_panel_paper";
     style.panelBorder = {40, 40, 40, 40};
