@@ -54,7 +54,12 @@ void WindowPrefs::Record(const WindowState& now) {
     const bool sized = width >= MinWidth && height >= MinHeight && width <= MaxSide && height <= MaxSide;
     if (!_known || now.fullscreen != _last.fullscreen) WriteIfChanged(WindowFullscreenKey, now.fullscreen ? 1 : 0);
     // Fullscreen shows the desktop's size, not the window's: the windowed size stays as it was.
-    if (!now.fullscreen && sized && (!_known || _last.fullscreen || now.size != _last.size)) {
+    // Just after leaving fullscreen the window may still report the desktop's size for a frame or
+    // two, until the window system has put it back: that size is not the window's either.
+    if (now.fullscreen) _fullscreenSize = now.size;
+    const bool settling = !now.fullscreen && _fullscreenSize.x > 0 && now.size == _fullscreenSize;
+    if (!now.fullscreen && !settling) _fullscreenSize = {};
+    if (!now.fullscreen && sized && !settling && (!_known || _last.fullscreen || now.size != _last.size)) {
         WriteIfChanged(WindowWidthKey, width);
         WriteIfChanged(WindowHeightKey, height);
     }

@@ -45,6 +45,7 @@ public:
 private:
     bool _known = false;
     WindowState _last;
+    Engine::Vec2 _fullscreenSize{};  // the desktop's size while fullscreen, until the window is back
 };
 
 }  // namespace Manager
