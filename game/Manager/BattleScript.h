@@ -30,6 +30,7 @@ public:
         Restart,  // the pause panel's restart button (opening the panel first when it is closed)
         Home,     // the pause panel's home button (the same)
         Locate,   // no input: logs where a card, a cell or a button is on the screen
+        Panel,    // press a button of the developer test panel (showing and opening it first)
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
@@ -38,7 +39,7 @@ public:
         std::string card;    // Deck, Select, Drag, Locate
         int row = -1;        // Tap, Drag, Locate
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home
+        std::string button;  // Locate: start, back, pause, resume, restart, home; Panel: its button
     };
 
     static constexpr double MaxDuration = 7200;
@@ -55,6 +56,8 @@ public:
                      std::string& error);
 
     static const char* KindName(Kind kind);
+    // The test panel's buttons a "panel" action may press (their object names in the panel).
+    static const std::vector<std::string>& PanelButtons();
 };
 
 }  // namespace Manager

@@ -14,6 +14,7 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameScene.h"
 #include "UI/Buttons/MenuItemButton.h"
+#include "Test/TestPanel.h"
 #include "UI/Popups/SettingPopup.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
@@ -510,7 +511,36 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
             Event({{"type", "located"}, {"what", what}, {"x", std::lround(t.x)}, {"y", std::lround(t.y)}});
             co_return;
         }
+        case Kind::Panel: co_await PressPanelButton(action); co_return;
     }
+}
+
+Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action& action) {
+    auto* panel = FindInScene<Test::TestPanel>();
+    if (!panel) {
+        Skip(action, "no test panel in this scene");
+        co_return;
+    }
+    if (!panel->IsShown()) {
+        Engine::Input::InjectKey(Engine::Key::Backquote, true);
+        co_await Engine::NextFrame();
+        Engine::Input::InjectKey(Engine::Key::Backquote, false);
+        co_await Engine::NextFrame();
+    }
+    Vec2 p;
+    if (!panel->IsOpen() && Centre(&panel->GetNode(), p)) {
+        co_await Click(p);
+        while (panel->IsAnimating()) co_await Engine::NextFrame();
+    }
+    Engine::Node* root = Engine::FindNode("TestPanel");
+    Engine::Node* button = nullptr;
+    if (root)
+        if (auto* body = root->Child("Body")) button = body->Child(action.button);
+    if (!button || !Centre(button, p) || !OnScreen(p)) {
+        Skip(action, "the test panel's " + action.button + " button is not on the screen");
+        co_return;
+    }
+    co_await Click(p);
 }
 
 }  // namespace Manager

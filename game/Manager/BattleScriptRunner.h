@@ -64,6 +64,8 @@ private:
     // `out`; none when there is no such card.
     Engine::Routine FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out);
     Engine::Routine OpenPausePanel();
+    // The test panel: shown with its key and opened by its title when needed, then the button.
+    Engine::Routine PressPanelButton(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);

@@ -19,6 +19,8 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeSceneBuilder.h"
+#include "Test/TestPanelButton.h"
+#include "Items/Cards/Card.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -345,6 +347,9 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
         {R"([1, 2])", {"must be an object"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel", "button": "Explode"}]})",
+         {"action 0", "\"button\" of the test panel", "AddAsset"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel"}]})", {"action 0", "\"panel\" needs"}},
     };
     for (const Case& c : cases) {
         BattleScript script;
@@ -357,4 +362,21 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
     std::string error;
     EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+// A script reaches the developer test panel through the pointer: the key shows it on desktop, its
+// button is clicked where it stands, and the bread it adds arrives through the counter's flight.
+TEST(BattleScripts, APanelActionPressesTheTestPanelsButton) {
+    ScriptRun run(R"({"duration": 8, "actions": [
+        {"at": 4, "action": "panel", "button": "AddAsset"},
+        {"at": 4.5, "action": "panel", "button": "NoRecharge"}]})", false);
+    run.RunToEnd();
+    EXPECT_TRUE(run.Events("skipped").empty()) << run.Log()["events"].dump();
+    const std::vector<Json> credits = run.Events("credit", "bread");
+    ASSERT_EQ(credits.size(), 1u) << "the battle never started: only the panel's bread";
+    EXPECT_EQ(credits[0]["amount"], ::Test::TestPanelButton::AssetAmount);
+    EXPECT_EQ(credits[0]["total"], BreadCounterPopup::Count());
+    EXPECT_EQ(BreadCounterPopup::Count(), 50 + ::Test::TestPanelButton::AssetAmount);
+    EXPECT_TRUE(Items::Cards::Card::NoRecharge);
+    Items::Cards::Card::NoRecharge = false;
 }
