@@ -9,7 +9,7 @@
 # Without a display it runs under a virtual X server (xvfb-run). The preferences live in a folder
 # of its own (the statement already accepted), so the player's settings are never touched.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 runs=10
 game=./build/breadfront
 keep=""

@@ -6,7 +6,7 @@
 #
 #   tools/memory_battle.sh [--game PATH] [--script FILE] [--seed N] [--log FILE]
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 game=./build/breadfront
 script=examples/ten_minute_battle.json
 seed=7

@@ -292,6 +292,13 @@ void BattleScriptRunner::Finish(const std::string& result) {
 
 void BattleScriptRunner::Update() {
     if (!_isInstance || _finished) return;
+    // A run that begins on the title screen (--scene HomeScene) waits there for the player's way
+    // into the battle: its clock starts with the first battle, and only a return home from a
+    // battle ends it.
+    if (!_sawBattle) {
+        if (!GameManager::Instance()) return;
+        _sawBattle = true;
+    }
     // The run's clock adds up the frames' real time (each clamped by the engine), so a page or a
     // window that stalls for a while resumes its script where it stopped instead of skipping it.
     _clock += Engine::Time::RealDt();

@@ -86,6 +86,7 @@ private:
     bool _isInstance = false;
     std::string _scene;
     Engine::Handle<GameManager> _battle;
+    bool _sawBattle = false;
     // Cells that held an ally at the last look, row-major.
     std::vector<bool> _occupied;
     // Characters already logged as dead, while they are still in the living lists.
