@@ -5,6 +5,7 @@
 #include "input/Input.h"
 #include "input/Platform.h"
 #include "log/Log.h"
+#include "audio/Clips.h"
 #include "render/Sprites.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
@@ -31,8 +32,9 @@ int Run(const RunOptions& o) {
     }
     SetHeadless(o.headless);
     if (!o.headless) {
-        // The pictures decode on other threads while the window system and GL start.
+        // The pictures and the sounds decode on other threads while the window system and GL start.
         Sprites::Prefetch();
+        Clips::Prefetch();
         if (!Backend::OpenWindow(o.window)) return 1;
     } else {
         Platform::SetScreenSize({1920, 1080});
@@ -73,9 +75,11 @@ int Run(const RunOptions& o) {
             if (!o.headless) Backend::Swap();
             // The wall clock of the first presented frame, so a start-up measurement can take it
             // against the moment it started the process.
-            if (frame == 1)
+            if (frame == 1) {
                 Log::Info("breadfront: first frame (clock {:.6f})",
                           std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+                Clips::DropPrefetched();
+            }
             if (lastFrame || ExitRequested()) { done = true; return; }
 #ifndef __EMSCRIPTEN__
             // In a browser the animation-frame callback paces us; waiting there would stall the page.
