@@ -5,6 +5,7 @@
 #include "Core/Interaction.h"
 #include "Core/ToolKits/Extensions.h"
 #include "input/Input.h"
+#include "input/Platform.h"
 #include "ui/ClipRect.h"
 #include "ui/Group.h"
 #include "ui/Rectangle.h"
@@ -105,8 +106,9 @@ void TestPanel::OnDrag(Engine::Vec2 screenPoint) {
 }
 
 void TestPanel::Start() {
-    // Phones have no key: the title corner is always there and opens the panel.
-    if (Core::Interaction::IsMobilePlatform()) {
+    // Phones (and a phone's browser, which reports a desktop family) have no key: the title
+    // corner is always there and opens the panel.
+    if (Core::Interaction::IsMobilePlatform() || Engine::Platform::HasTouch()) {
         CollapseNow();
         SetShown(true);
     } else {

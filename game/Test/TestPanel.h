@@ -1,8 +1,8 @@
 #pragma once
 // The developer test panel's frame: its title corner collapses and expands the body with a short
 // animation of the clip's insets, and dragging the title moves the whole panel over the battle.
-// On desktop the panel is hidden until its key (`) shows it, and the key hides it again; on phones
-// its title corner is always there, collapsed at first, and a tap on it opens the body.
+// On desktop the panel is hidden until its key (`) shows it, and the key hides it again; on touch
+// screens its title corner is always there, collapsed at first, and a tap on it opens the body.
 #include "core/Core.h"
 #include "tween/Tween.h"
 #include "ui/Pointer.h"

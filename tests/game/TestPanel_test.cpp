@@ -31,6 +31,7 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
+#include "input/Platform.h"
 #include "log/Log.h"
 #include "scenes/Scenes.h"
 #include "ui/Button.h"
@@ -51,7 +52,7 @@ struct Panel {
     TestPanel* panel = nullptr;
     TestPanelButton* actions = nullptr;
 
-    Panel() {
+    explicit Panel(bool touchScreen = false) : app({.hasTouch = touchScreen}) {
         Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         EXPECT_TRUE(Engine::Scenes::LoadNow("GameScene"));
         Engine::Node* root = Engine::FindNode("TestPanel");
@@ -288,6 +289,7 @@ TEST(TestPanelFrame, CollapsesOpensShowsAndDrags) {
     TestPanel* panel = p.panel;
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsShown()) << "hidden on desktop until the key";
+
     Engine::Input::InjectKey(Engine::Key::Backquote, true);
     p.app.Step();
     Engine::Input::InjectKey(Engine::Key::Backquote, false);
@@ -350,4 +352,21 @@ TEST(TestPanelFrame, CollapsesOpensShowsAndDrags) {
     EXPECT_FALSE(panel->IsShown());
     p.Click(Panel::Centre(p.actions->autoSpawnEnemyButton->GetNode()));
     EXPECT_FALSE(p.actions->IsSpawnEnemyAuto()) << "a hidden panel takes no clicks";
+}
+
+// A touch screen has no key: there the title corner is shown from the start, collapsed, and a tap
+// on it opens the panel.
+TEST(TestPanelFrame, ATouchScreenShowsTheCollapsedCorner) {
+    Panel p(true);
+    ASSERT_NE(p.panel, nullptr);
+    EXPECT_TRUE(p.panel->IsShown());
+    EXPECT_FALSE(p.panel->IsOpen());
+    EXPECT_EQ(p.panel->rectMask->Insets(), TestPanel::CollapsedInsets);
+    const Engine::Vec2 corner = Panel::Centre(p.panel->GetNode());
+    Engine::Input::InjectTouchDown(0, corner);
+    p.app.Step();
+    Engine::Input::InjectTouchUp(0, corner);
+    p.app.Step();
+    p.app.RunFor(0.2);
+    EXPECT_TRUE(p.panel->IsOpen());
 }

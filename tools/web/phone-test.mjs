@@ -223,6 +223,8 @@ try {
   await battle.waitForTimeout(1200);
   if (!battleLogs.some(l => l.includes('标题画面就绪')))
     await battleWait('标题画面就绪', 'the title to be ready once the statement is accepted', 30000);
+  await battle.waitForTimeout(1500);
+  await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-title-ready.png' });
   await battle.touchscreen.tap(...titlePoint(0, -400));    // 开始游戏
   await battleWait('已切换到场景 GameScene', 'the tap on the start button to lead into the battle', 60000);
   await battleWait('BattleScript: start button at', 'the battle to report its start button', 150000);
@@ -243,7 +245,7 @@ try {
   // Two fingers on the map: spreading them zooms in, pinching them together zooms out, and however
   // far they go the camera stays within its sizes (2 to 10).
   const battleCdp = await context.newCDPSession(battle);
-  const pinch = async (from, to) => {
+  const pinchMap = async (from, to) => {
     const pts = d => [{ x: 550 - d, y: 250, id: 3 }, { x: 550 + d, y: 250, id: 4 }];
     await battleCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pts(from) });
     for (let i = 1; i <= 8; ++i) {
@@ -262,9 +264,9 @@ try {
     return Number(line.match(/镜头大小 ([\d.]+)/)[1]);
   };
   await battle.waitForTimeout(500);
-  const zoomedIn = await pinch(20, 270);
-  const zoomedOut = await pinch(270, 5);
-  const wider = await pinch(270, 5);
+  const zoomedIn = await pinchMap(20, 270);
+  const zoomedOut = await pinchMap(270, 5);
+  const wider = await pinchMap(270, 5);
   if (!(zoomedIn >= 2 && zoomedIn < 5.5)) throw new Error(`spreading two fingers left the camera at size ${zoomedIn}, not zoomed in within 2..5.5`);
   if (!(zoomedOut > zoomedIn && wider >= zoomedOut && wider <= 10))
     throw new Error(`pinching two fingers together left the camera at ${zoomedOut} then ${wider}, not zoomed out within ${zoomedIn}..10`);
