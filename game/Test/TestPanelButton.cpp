@@ -19,6 +19,7 @@
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/MapDragger.h"
+#include "UI/Menu/BuffCardPopup.h"
 #include "physics/Physics.h"
 #include "random/Random.h"
 #include "time/Time.h"
@@ -181,8 +182,12 @@ void TestPanelButton::AddEquipRandom() {
 }
 
 void TestPanelButton::AddEffectCardRandom() {
-    // The buff-card store and its popup are not part of this battle yet.
-    Log::Warning("测试面板: 这场战斗没有增益卡");
+    UI::Menu::BuffCardPopup* popup = UI::Menu::BuffCardPopup::Instance();
+    if (!popup) {
+        Log::Warning("测试面板: 这场战斗没有增益卡弹窗");
+        return;
+    }
+    popup->AddBuffCard(SpawnFactory::SpawnBuffCardByRandom());
 }
 
 void TestPanelButton::AddAsset() {

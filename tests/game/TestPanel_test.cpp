@@ -28,6 +28,7 @@
 #include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/MapDragger.h"
+#include "UI/Menu/BuffCardPopup.h"
 #include "UI/Popups/CardDeckPopup.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
@@ -170,6 +171,23 @@ TEST(TestPanelActions, LevelUpAndKillReachEveryLivingCharacterOfOneSide) {
     p.actions->KillAllEnemy();  // nobody left: nothing to do
     p.actions->KillAllAlly();
     EXPECT_TRUE(ally->isDeath());
+}
+
+// A random buff card goes into the battle's buff-card popup, which the cards the game gives go into.
+TEST(TestPanelActions, ARandomBuffCardJoinsTheBuffCardPopup) {
+    Panel p;
+    UI::Menu::BuffCardPopup* popup = UI::Menu::BuffCardPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    auto held = [popup] {
+        int n = 0;
+        for (const auto& [id, info] : popup->BuffCards()) n += info.Count;
+        return n;
+    };
+    const int before = held();
+    p.actions->AddEffectCardRandom();
+    p.actions->AddEffectCardRandom();
+    p.app.Step();
+    EXPECT_EQ(held(), before + 2);
 }
 
 // Every switch flips its state and its label, and a second press restores both.

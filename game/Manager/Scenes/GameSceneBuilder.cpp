@@ -27,6 +27,8 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
+#include "UI/Menu/BuffCardPopup.h"
+#include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
 #include "Test/TestPanelBuilder.h"
 #include "UI/Components/UiElements.h"
@@ -256,7 +258,10 @@ void GameSceneBuilder::Build() {
     game->tips = BuildTips(canvas);
     // A tapped ally opens its detail popup: stats, level-ups and its equipment.
     UI::Popups::CharDetailPopup::Build(*canvas);
-    // The developer test panel ships with the game: a key shows it on desktop, a phone shows its corner.
+    // The buff cards gained: the side's store, and the popup that shows them with its button.
+    Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
+    UI::Menu::BuffCardPopup::Build(*canvas);
+    // The developer test panel ships with the game: a key shows it on desktop, a touch screen its corner.
     Test::TestPanelBuilder::Build(*canvas);
 
     // The enemy waves, started with the battle.
