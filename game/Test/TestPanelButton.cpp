@@ -157,28 +157,15 @@ void TestPanelButton::KillAllEnemy() { KillAll(ActiveUnits("EnemyUnits")); }
 void TestPanelButton::AddEquipRandom() {
     Characters::Common::Equipment* equipment = SpawnFactory::SpawnEquipByRandom();
     if (!equipment) return;
-    Items::ItemsMoveAnimator* animator = Items::ItemsMoveAnimator::Instance();
+    // From the world origin, on the flight an enemy's drop takes into the inventory.
     const Engine::Vec2 start =
         Core::ToolKits::PositionConvert2D::WorldPointToUIPoint({0, 0}, Core::ToolKits::CanvasType::UICanvas);
-    Engine::Handle<Characters::Common::Equipment> piece(equipment);
-    // On arrival the piece belongs in the inventory; a battle without one gives it back.
-    auto arrive = [piece] {
-        Characters::Common::Equipment* e = piece.Get();
-        if (!e) return;
-        Log::Warning("测试面板: 这场战斗没有背包，装备 {} 已收回", e->equipId());
-        if (Commons::Tools::PoolManager* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(e);
-    };
-    if (!animator) {
-        arrive();
+    if (Items::ItemsMoveAnimator* animator = Items::ItemsMoveAnimator::Instance()) {
+        animator->FlyEquipToInventory(*equipment, start);
         return;
     }
-    Items::ItemsMoveParms parms;
-    parms.scale = 0;
-    parms.duration = 0.5f;
-    parms.animateType = Items::ItemsMoveAnimateType::ZoomInOut;
-    parms.doNotRecycle = true;
-    parms.onComplete = arrive;
-    animator->Register(*equipment, Items::TargetType::Inventory, start, std::move(parms));
+    Log::Warning("测试面板: 这场战斗没有物品飞行，装备 {} 已收回", equipment->equipId());
+    if (Commons::Tools::PoolManager* pools = Commons::Tools::PoolManager::Instance()) pools->Recycle(equipment);
 }
 
 void TestPanelButton::AddEffectCardRandom() {

@@ -29,6 +29,8 @@
 #include "UI/Counter/ExpCounterPopup.h"
 #include "UI/MapDragger.h"
 #include "UI/Menu/BuffCardPopup.h"
+#include "UI/Menu/InventoryPopup.h"
+#include "Characters/Common/Equipment.h"
 #include "UI/Popups/CardDeckPopup.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
@@ -188,6 +190,22 @@ TEST(TestPanelActions, ARandomBuffCardJoinsTheBuffCardPopup) {
     p.actions->AddEffectCardRandom();
     p.app.Step();
     EXPECT_EQ(held(), before + 2);
+}
+
+// A random piece flies into the inventory on the drop's flight, and is held there only on arrival.
+TEST(TestPanelActions, ARandomPieceFliesIntoTheInventory) {
+    Panel p;
+    UI::Menu::InventoryPopup* inventory = UI::Menu::InventoryPopup::Instance();
+    ASSERT_NE(inventory, nullptr);
+    const size_t before = inventory->EquipList().size();
+    p.actions->AddEquipRandom();
+    EXPECT_EQ(inventory->EquipList().size(), before) << "still in flight";
+    p.app.RunFor(1.5);
+    ASSERT_EQ(inventory->EquipList().size(), before + 1);
+    const Characters::Common::Equipment* piece = inventory->EquipList().back().Get();
+    ASSERT_NE(piece, nullptr);
+    EXPECT_FALSE(piece->isInFlight);
+    EXPECT_FALSE(piece->equipId().empty());
 }
 
 // Every switch flips its state and its label, and a second press restores both.
