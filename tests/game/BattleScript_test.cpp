@@ -463,3 +463,30 @@ TEST(BattleScripts, GrowthActionsGoThroughThePopupAndTheInventory) {
     EXPECT_TRUE(reset["allies"].empty());
     EXPECT_EQ(reset["inventory"].size(), 7u);
 }
+
+// A run that begins on the title screen waits there: its clock starts with the battle, and the
+// title itself does not end it as a return home would.
+TEST(BattleScripts, ARunStartedOnTheTitleWaitsForItsBattle) {
+    Engine::TestApp app{{.dt = 1.0 / 60, .runStartupHooks = true}};
+    Engine::Log::SetEcho(false);
+    Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+    Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
+    BattleScript script;
+    std::string error;
+    ASSERT_TRUE(BattleScript::Parse(R"({"duration": 5, "actions": [{"at": 1, "action": "locate", "button": "start"}]})",
+                                    "title.json", BattleScriptRunner::DeckIds(), script, error))
+        << error;
+    BattleScriptRunner* runner = BattleScriptRunner::Install(std::move(script), "", false);
+    ASSERT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
+    app.RunFor(3);
+    EXPECT_FALSE(runner->IsFinished());
+    EXPECT_EQ(runner->Clock(), 0) << "no battle yet";
+    ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
+    app.RunFor(2);
+    EXPECT_GT(runner->Clock(), 1.5);
+    EXPECT_FALSE(runner->IsFinished());
+    app.RunFor(4);
+    ASSERT_TRUE(runner->IsFinished());
+    EXPECT_EQ(runner->Log()["outcome"]["result"], "survived");
+    Engine::Log::SetEcho(true);
+}
