@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "Commons/CustomComponent/SoundButton.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
@@ -138,6 +139,7 @@ Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std:
     bg->SetSliceBorder({56, 56, 56, 56});
     n->Add<Engine::Ui::DropShadow>()->SetOffset({0, -5});
     auto* button = n->Add<Engine::Ui::Button>();
+    Commons::CustomComponent::SoundButton::AddTo(*n);
     Engine::Ui::ColorTint tint;
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
     button->SetTint(tint);
