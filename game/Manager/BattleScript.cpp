@@ -23,7 +23,7 @@ struct KindInfo {
     BattleScript::Kind kind;
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
 };
-constexpr std::array<KindInfo, 11> kKinds{{
+constexpr std::array<KindInfo, 13> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
     {"back", BattleScript::Kind::Back, false, false, false},
@@ -35,8 +35,10 @@ constexpr std::array<KindInfo, 11> kKinds{{
     {"restart", BattleScript::Kind::Restart, false, false, false},
     {"home", BattleScript::Kind::Home, false, false, false},
     {"locate", BattleScript::Kind::Locate, true, true, true},
+    {"remove", BattleScript::Kind::Remove, false, true, false},
+    {"removedrag", BattleScript::Kind::RemoveDrag, false, true, false},
 }};
-constexpr std::array<const char*, 6> kButtons{"start", "back", "pause", "resume", "restart", "home"};
+constexpr std::array<const char*, 7> kButtons{"start", "back", "pause", "resume", "restart", "home", "remove"};
 
 std::string ActionNames() {
     std::string out;
@@ -168,7 +170,7 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
             a.button = button->get<std::string>();
             if (std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) { return a.button == b; }) ==
                 kButtons.end())
-                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart or home)", a.button));
+                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home or remove)", a.button));
         }
         out.actions.push_back(std::move(a));
         ++index;

@@ -30,15 +30,17 @@ public:
         Restart,  // the pause panel's restart button (opening the panel first when it is closed)
         Home,     // the pause panel's home button (the same)
         Locate,   // no input: logs where a card, a cell or a button is on the screen
+        Remove,      // click the removal button, then tap the cell: its ally goes home
+        RemoveDrag,  // drag from the removal button onto the ally standing on the cell
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
         double at = 0;
         Kind kind = Kind::Start;
         std::string card;    // Deck, Select, Drag, Locate
-        int row = -1;        // Tap, Drag, Locate
+        int row = -1;        // Tap, Drag, Locate, Remove, RemoveDrag
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home
+        std::string button;  // Locate: start, back, pause, resume, restart, home, remove
     };
 
     static constexpr double MaxDuration = 7200;

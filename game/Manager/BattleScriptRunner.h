@@ -64,6 +64,8 @@ private:
     // `out`; none when there is no such card.
     Engine::Routine FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out);
     Engine::Routine OpenPausePanel();
+    // Sends the ally of a cell home through the removal button: a click and a tap, or a drag.
+    Engine::Routine PerformRemove(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Commons/CustomComponent/SoundButton.h"
+#include "UI/Buttons/RemoveCharacterButton.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
@@ -290,10 +291,13 @@ void GameSceneBuilder::Build() {
         Step{0.1f, Action::Show, popupOf(ui.deck)},    Step{0.15f, Action::Show, popupOf(start)},
         Step{0.0f, Action::Show, popupOf(back)},
     };
+    // The removal button takes the start button's corner once the battle is on.
+    auto* removal = UI::Buttons::RemoveCharacterButton::Build(*canvas);
     scene->combatStartUIAnimators = {
         Step{0.0f, Action::Hide, popupOf(start)},
         Step{0.0f, Action::Hide, popupOf(back)},
         Step{0.1f, Action::Hide, popupOf(ui.deck)},
+        Step{0.2f, Action::Show, popupOf(removal)},
     };
 
 }
