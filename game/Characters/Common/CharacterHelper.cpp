@@ -52,8 +52,9 @@ void CharacterHelper::FallCharacter(Character& character, Engine::Vec2 position,
     Engine::Node* node = &character.GetNode();
     const Engine::Vec3 from = node->Position();
     const Engine::Vec3 to{position.x, position.y, 0};
-    const float d = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
-                              (to.z - from.z) * (to.z - from.z));
+    // The height fallen is measured on the board's plane: the sorting depth (z) is no distance, and
+    // counting it made a short drop look long (a landing sound, a getting-up, a slower fall).
+    const float d = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
     const float duration = std::sqrt(2 * d / Gravity);
     Engine::Handle<Character> who(&character);
     auto land = [who, d, onComplete = std::move(onComplete)] {
