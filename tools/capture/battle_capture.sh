@@ -7,14 +7,14 @@
 #   tools/capture/battle_capture.sh [OUT_DIR]     (default: build/capture)
 #
 # BREADFRONT (the program, default build/breadfront), SCRIPT (default
-# examples/capture_battle.json), SEED (default 20) and SIZE (default 1280x720) can be set.
+# examples/capture_battle.json), SEED (default 11) and SIZE (default 1280x720) can be set.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="${1:-$root/build/capture}"
 game="${BREADFRONT:-$root/build/breadfront}"
 script="${SCRIPT:-$root/examples/capture_battle.json}"
-seed="${SEED:-20}"
+seed="${SEED:-11}"
 size="${SIZE:-1280x720}"
 
 say() { echo "capture: $*" >&2; }
