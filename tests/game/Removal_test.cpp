@@ -12,6 +12,8 @@
 #include "Characters/Controller/AnimationController.h"
 #include "Characters/Controller/EffectsController.h"
 #include "Characters/Controller/StatsController.h"
+#include "Commons/Sounds/Sound.h"
+#include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/PositionConvert2D.h"
 #include "Manager/BattleScript.h"
@@ -297,4 +299,30 @@ TEST(RemovalMode, ClicksOnTheInterfaceAndMapDragsRemoveNothing) {
     run.Click(Removal::ScreenOf(cell->pointPos));
     EXPECT_FALSE(cell->allyOwner);
     EXPECT_FALSE(removal->IsHighlight());
+}
+
+// The bard plays its guitar while it works; sent home, it walks off in silence (its music is the
+// sound of its work, not of its walk).
+TEST(RemovalMode, TheBardsGuitarStopsWhenItIsSentHome) {
+    Removal run(R"({"duration": 40, "actions": [
+        {"at": 3, "action": "deck", "card": "Bard_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 8, "action": "drag", "card": "Bard_A1", "row": 2, "col": 3},
+        {"at": 30, "action": "remove", "row": 2, "col": 3}]})");
+    run.RunUntil(5);
+    UI::Counter::BreadCounterPopup::Instance()->AddBread(200);  // the bard costs more than the start
+    auto* sounds = Commons::Sounds::SoundManager::Instance();
+    ASSERT_NE(sounds, nullptr);
+    auto guitars = [sounds] {
+        int n = 0;
+        for (Commons::Sounds::Sound* s : sounds->soundPool.Active())
+            if (s->soundGroup.uniqueId == "SFX_Bard_A1_guitar" && s->isPlaying) ++n;
+        return n;
+    };
+    run.RunUntil(29);
+    ASSERT_EQ(run.Events("placed").size(), 1u);
+    EXPECT_EQ(guitars(), 1) << "the bard works at its cell";
+    run.RunUntil(31);
+    ASSERT_EQ(run.Events("removed").size(), 1u);
+    EXPECT_EQ(guitars(), 0);
 }
