@@ -269,6 +269,9 @@ void GameSceneBuilder::Build() {
         return icon ? icon->Find<Engine::Ui::Rectangle>() : nullptr;
     };
     Node* canvas = &ui.uiCanvas->GetNode();
+    // The removal button takes the start button's corner once the battle is on; made before the
+    // popups, so an open popup lies over it and takes the taps there.
+    auto* removal = UI::Buttons::RemoveCharacterButton::Build(*canvas);
     // A tapped ally opens its detail popup: stats, level-ups and its equipment. The inventory
     // beside it holds the pieces nobody wears; pieces fly to its bag button.
     UI::Popups::CharDetailPopup::Build(*canvas);
@@ -302,8 +305,6 @@ void GameSceneBuilder::Build() {
         Step{0.1f, Action::Show, popupOf(ui.deck)},    Step{0.15f, Action::Show, popupOf(start)},
         Step{0.0f, Action::Show, popupOf(back)},
     };
-    // The removal button takes the start button's corner once the battle is on.
-    auto* removal = UI::Buttons::RemoveCharacterButton::Build(*canvas);
     scene->combatStartUIAnimators = {
         Step{0.0f, Action::Hide, popupOf(start)},
         Step{0.0f, Action::Hide, popupOf(back)},
