@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #ifdef __EMSCRIPTEN__
@@ -77,6 +78,11 @@ int Run(const RunOptions& o) {
                 shots = int(g_shotRequests);
                 const std::string path = o.shotDir + "/shot-" + std::to_string(shots) + ".png";
                 if (TakeScreenshot(path)) Log::Info("breadfront: screenshot {} written", path);
+            }
+            if (!o.shotDir.empty() && o.shotEvery > 0 && frame % o.shotEvery == 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+                if (!TakeScreenshot(o.shotDir + name)) status = 1;
             }
             if (!o.headless && !catchingUp) Backend::Swap();
             // The wall clock of the first presented frame, so a start-up measurement can take it

@@ -14,6 +14,9 @@ struct RunOptions {
     // Desktop script tests: each SIGUSR1 writes the next drawn frame to shotDir/shot-N.png (N from 1),
     // so a script can catch moments it drives itself (a popup open, a zoom halfway).
     std::string shotDir;
+    // With shotDir: also every shotEvery frames (frame shotEvery, 2 x shotEvery, ...) write
+    // shotDir/frame-NNNNNN.png, so a capture holds pictures at exact moments of game time.
+    int shotEvery = 0;
     bool touchEmulation = false; // the left mouse button also acts as touch 0
     double fixedDt = 1.0 / 60;   // headless frame time
     // Windowed too: every frame advances fixedDt of game time however long it really took, so a

@@ -26,7 +26,7 @@ struct KindInfo {
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
     bool piece = false;       // an equipment kind (required)
 };
-constexpr std::array<KindInfo, 18> kKinds{{
+constexpr std::array<KindInfo, 20> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
     {"back", BattleScript::Kind::Back, false, false, false},
@@ -45,8 +45,10 @@ constexpr std::array<KindInfo, 18> kKinds{{
     {"unequip", BattleScript::Kind::Unequip, false, false, false, true},
     {"speed", BattleScript::Kind::Speed, false, false, false},
     {"panel", BattleScript::Kind::Panel, false, false, true},
+    {"remove", BattleScript::Kind::Remove, false, true, false},
+    {"removedrag", BattleScript::Kind::RemoveDrag, false, true, false},
 }};
-constexpr std::array<const char*, 7> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed"};
+constexpr std::array<const char*, 8> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed", "remove"};
 
 std::string ActionNames() {
     std::string out;
@@ -212,7 +214,7 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
             a.button = button->get<std::string>();
             if (std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) { return a.button == b; }) ==
                 kButtons.end())
-                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home or speed)", a.button));
+                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home, speed or remove)", a.button));
         }
         if (std::string problem; info->piece && !ParsePiece(entry, a, problem)) return fail(problem);
         out.actions.push_back(std::move(a));

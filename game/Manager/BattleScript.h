@@ -37,15 +37,17 @@ public:
         Unequip,  // click a piece of a kind worn by the character shown in the detail popup
         Speed,    // the speed button: switches between 1x and 2x
         Panel,    // press a button of the developer test panel (showing and opening it first)
+        Remove,      // click the removal button, then tap the cell: its ally goes home
+        RemoveDrag,  // drag from the removal button onto the ally standing on the cell
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
         double at = 0;
         Kind kind = Kind::Start;
         std::string card;    // Deck, Select, Drag, Locate
-        int row = -1;        // Tap, Drag, Locate
+        int row = -1;        // Tap, Drag, Locate, Remove, RemoveDrag
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home, speed; Panel: its button
+        std::string button;  // Locate: start, back, pause, resume, restart, home, speed, remove; Panel: its button
         std::string piece;   // Equip, Unequip: an equipment kind's id
     };
 

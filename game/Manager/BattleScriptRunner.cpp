@@ -25,6 +25,7 @@
 #include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "Test/TestPanel.h"
+#include "UI/Buttons/RemoveCharacterButton.h"
 #include "UI/Popups/SettingPopup.h"
 #include "UI/Components/SpeedToggle.h"
 #include "UI/Cell.h"
@@ -92,6 +93,10 @@ Engine::Ui::Button* ButtonNamed(const std::string& name) {
         auto* scene = FindInScene<Scenes::GameScene>();
         if (!scene) return nullptr;
         return name == "start" ? scene->combatStartButton.Get() : scene->combatBackButton.Get();
+    }
+    if (name == "remove") {
+        auto* removal = UI::Buttons::RemoveCharacterButton::Instance();
+        return removal ? removal->GetButton() : nullptr;
     }
     // The battle pauses behind its settings: the gear opens them, their close button resumes, and
     // their restart and home buttons leave the battle.
@@ -562,6 +567,10 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
         case Kind::Equip: co_await EquipPiece(action); co_return;
         case Kind::Unequip: co_await UnequipPiece(action); co_return;
         case Kind::Panel: co_await PressPanelButton(action); co_return;
+        case Kind::Remove:
+        case Kind::RemoveDrag:
+            co_await PerformRemove(action);
+            co_return;
     }
 }
 
@@ -760,6 +769,32 @@ Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action&
         co_return;
     }
     co_await Click(p);
+Engine::Routine BattleScriptRunner::PerformRemove(const BattleScript::Action& action) {
+    Vec2 button{}, target{};
+    Engine::Ui::Button* remove = ButtonNamed("remove");
+    if (!remove || !Centre(&remove->GetNode(), button) || !OnScreen(button)) {
+        Skip(action, "no remove button on the screen");
+        co_return;
+    }
+    UI::Cell* cell = UI::CellManager::GetCell(action.row, action.col);
+    Characters::Common::Character* ally = cell ? cell->allyOwner.Get() : nullptr;
+    // A drag lets go over the ally itself (its chest), a tap lands on the cell.
+    const bool found = action.kind == Kind::RemoveDrag && ally
+                           ? (target = Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(ally->ChestPosition()), true)
+                           : CellPoint(action.row, action.col, target);
+    if (!found || !OnScreen(target)) {
+        Skip(action, "the cell is not on the screen");
+        co_return;
+    }
+    const std::string card = ally ? ally->charId : std::string();
+    if (action.kind == Kind::Remove) {
+        co_await Click(button);
+        co_await Click(target);
+    } else {
+        co_await Drag(button, target);
+    }
+    if (!card.empty() && cell && !cell->allyOwner)
+        Event({{"type", "removed"}, {"card", card}, {"row", action.row}, {"col", action.col}});
 }
 
 }  // namespace Manager

@@ -79,6 +79,8 @@ private:
     Engine::Routine PressSpeed(const BattleScript::Action& action);
     // The test panel: shown with its key and opened by its title when needed, then the button.
     Engine::Routine PressPanelButton(const BattleScript::Action& action);
+    // Sends the ally of a cell home through the removal button: a click and a tap, or a drag.
+    Engine::Routine PerformRemove(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);

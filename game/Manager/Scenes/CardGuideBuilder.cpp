@@ -3,6 +3,9 @@
 #include <string>
 
 #include "UI/Components/UiElements.h"
+#include "Commons/CustomComponent/SoundButton.h"
+#include "Commons/Sounds/SoundGroupLibrary.h"
+#include "Commons/CustomComponent/SoundToggle.h"
 #include "Items/Cards/Card.h"
 #include "Manager/Scenes/BattleUiBuilder.h"
 #include "UI/Popups/CardGuidePopup.h"
@@ -38,6 +41,7 @@ Toggle* Tab(Node* parent, const std::string& name, const char* text, float x, To
     on->SetPointerTarget(false);
     UiElements::Label(&r->GetNode(), "Text", text, 40, UiElements::Ink);
     Toggle* toggle = r->GetNode().Add<Toggle>();
+    Commons::CustomComponent::SoundToggle::AddTo(r->GetNode());
     toggle->SetCheckGraphic(on);
     toggle->SetSet(set);
     return toggle;
@@ -48,6 +52,7 @@ Button* TextButton(Node* parent, const std::string& name, const char* text, cons
     Image* img = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size, anchor);
     img->GetNode().Add<DropShadow>()->SetOffset({0, -5});
     Button* button = img->GetNode().Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(img->GetNode());
     Text* label = UiElements::Label(&img->GetNode(), "Text", text, textSize, textColor);
     label->SetOutline(UiElements::Ink, 2.5f);
     return button;
@@ -69,6 +74,8 @@ UI::Popups::CardGuidePopup* CardGuideBuilder::Build(Node* canvas, Items::Cards::
     Rectangle* rect = UiElements::Box(canvas, "CardGuidePopup", {0, -1300}, kPanelSize);
     rect->GetNode().Add<Group>();
     CardGuidePopup* guide = rect->GetNode().Add<CardGuidePopup>();
+    guide->showStartSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_in");
+    guide->hideSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_out");
     guide->posDisplay = {0, -10};
     guide->posHidden = {0, -1300};
     guide->closesOnEscape = true;

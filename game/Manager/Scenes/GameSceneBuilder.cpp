@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "Commons/CustomComponent/SoundButton.h"
+#include "UI/Buttons/RemoveCharacterButton.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
@@ -132,6 +134,7 @@ Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std:
     bg->SetSliceBorder({56, 56, 56, 56});
     n->Add<Engine::Ui::DropShadow>()->SetOffset({0, -5});
     auto* button = n->Add<Engine::Ui::Button>();
+    Commons::CustomComponent::SoundButton::AddTo(*n);
     Engine::Ui::ColorTint tint;
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
     button->SetTint(tint);
@@ -256,6 +259,9 @@ void GameSceneBuilder::Build() {
         return icon ? icon->Find<Engine::Ui::Rectangle>() : nullptr;
     };
     Node* canvas = &ui.uiCanvas->GetNode();
+    // The removal button takes the start button's corner once the battle is on; made before the
+    // popups, so an open popup lies over it and takes the taps there.
+    auto* removal = UI::Buttons::RemoveCharacterButton::Build(*canvas);
     // A tapped ally opens its detail popup: stats, level-ups and its equipment. The inventory
     // beside it holds the pieces nobody wears; pieces fly to its bag button.
     UI::Popups::CharDetailPopup::Build(*canvas);
@@ -295,6 +301,7 @@ void GameSceneBuilder::Build() {
         Step{0.0f, Action::Hide, popupOf(start)},
         Step{0.0f, Action::Hide, popupOf(back)},
         Step{0.1f, Action::Hide, popupOf(ui.deck)},
+        Step{0.2f, Action::Show, popupOf(removal)},
     };
 
 }

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "UI/Components/UiElements.h"
+#include "Commons/CustomComponent/SoundButton.h"
+#include "Commons/Sounds/SoundGroupLibrary.h"
+#include "Commons/CustomComponent/SoundToggle.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "UI/Buttons/HighlightButton.h"
 #include "UI/Buttons/MenuItemButton.h"
@@ -44,6 +47,7 @@ Button* BigButton(Node* parent, const std::string& name, const std::string& capt
                   Color textColor, Vec2 pos, Vec2 size) {
     Image* bg = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size);
     Button* b = bg->GetNode().Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(bg->GetNode());
     ColorTint tint;
     tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
@@ -76,6 +80,7 @@ Slider* MakeSlider(Node* parent, const std::string& name, Vec2 pos, float width,
 Components::ToggleSwitch* MakeSwitch(Node* parent, const std::string& name, Vec2 pos) {
     Image* track = UiElements::Sliced(parent, name, "ui_chip", UiElements::ChipBorder, pos, {190, 76});
     auto* sw = track->GetNode().Add<Components::ToggleSwitch>();
+    Commons::CustomComponent::SoundToggle::AddTo(track->GetNode());
     Rectangle* knobBox = UiElements::Box(&track->GetNode(), "Knob", {-Components::ToggleSwitch::ToggleImageOffset, 0}, {60, 60});
     Image* knob = knobBox->GetNode().Add<Image>();
     knob->SetSprite("ui_disc");
@@ -113,6 +118,8 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     rule->GetNode().Add<Image>()->SetColor(UiElements::Ink.WithAlpha(0.25f));
 
     SettingPopup* popup = rootNode->Add<SettingPopup>();
+    popup->showStartSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_in");
+    popup->hideSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_out");
     popup->displayMode = Core::UI::DynamicUIType::Fade;
     popup->hideMode = Core::UI::DynamicUIType::Fade;
     popup->displayDuration = 0.2f;
@@ -131,6 +138,7 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
             Image* chip = UiElements::Sliced(&row->GetNode(), SettingPopup::FpsToggleNames[size_t(i)], "ui_chip", UiElements::ChipBorder,
                                  {-140.0f + 140 * i, 0}, {124, 76});
             Toggle* t = chip->GetNode().Add<Toggle>();
+            Commons::CustomComponent::SoundToggle::AddTo(chip->GetNode());
             Image* on = UiElements::Sliced(&chip->GetNode(), "On", "ui_chip_on", UiElements::ChipBorder, {0, 0}, {124, 76});
             on->SetPointerTarget(false);
             t->SetCheckGraphic(on);
@@ -192,6 +200,7 @@ SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 button
     Node* buttonNode = &face->GetNode();
     // No group of its own: the button is always on screen, and only its highlight comes and goes.
     Button* button = buttonNode->Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(*buttonNode);
     buttonNode->Add<DropShadow>()->SetOffset({0, -5});
     Image* icon = UiElements::Box(buttonNode, "Icon", {0, 0}, {84, 84})->GetNode().Add<Image>();
     icon->SetSprite("icon_settings");
