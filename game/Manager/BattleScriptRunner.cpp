@@ -769,6 +769,8 @@ Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action&
         co_return;
     }
     co_await Click(p);
+}
+
 Engine::Routine BattleScriptRunner::PerformRemove(const BattleScript::Action& action) {
     Vec2 button{}, target{};
     Engine::Ui::Button* remove = ButtonNamed("remove");
