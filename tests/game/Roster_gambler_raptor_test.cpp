@@ -302,3 +302,31 @@ TEST_F(Pair, APreyThatDiesOrShapeshiftsInTheClawsIsNeitherRevivedNorStruck) {
         app.Run(200);
     }
 }
+
+// The eagle sent home on its way out to the prey or on its way back: its cell is gone, so it
+// lands where it is, walks into the house untouchable all the way, and leaves the prey free.
+TEST_F(Pair, AnEagleSentHomeInFlightLandsAndWalksHome) {
+    for (const AnimState moment : {AnimState::Action, AnimState::GoBack}) {
+        SCOPED_TRACE(moment == AnimState::Action ? "flying out" : "flying back");
+        Raptor_A1* r = Place<Raptor_A1>("Raptor_A1", 2, 1);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GE(RunUntil([&] { return r->animator->animState() == AnimState::Idle; }), 0);
+        Enemy* e = Cheems(2, 6);
+        ASSERT_NE(e, nullptr);
+        ASSERT_GE(RunUntil([&] { return r->animator->animState() == moment && !r->IsCarrying(); }, 1500), 0);
+        app.Run(3);
+        r->animator->ReturnToSpawnPoint();
+        r->Selectable(true);  // what the end of its return flight would have done
+        int touchable = 0;
+        ASSERT_GE(RunUntil([&] {
+            if (r->Selectable()) ++touchable;
+            return r->IsInPool();
+        }, 2400), 0) << "it walked into the house";
+        EXPECT_EQ(touchable, 0);
+        EXPECT_FALSE(e->isDeath());
+        app.Run(120);
+        EXPECT_NE(e->animator->animState(), AnimState::Restrained) << "the prey is free";
+        e->DestroyCharacter(0);
+        app.Run(200);
+    }
+}
