@@ -6,8 +6,10 @@
 # launched by one. The sanitizer build, many times slower, plays one seed for three minutes and
 # checks the allies' acts only. Arguments: the breadfront executable, the build directory.
 #
-# The seeds are picked so that the rarer moments (a shapeshift, a launch) happen in the set; when a
-# change to the battle moves them, pick again from a run of the script over seeds 1-10.
+# The seeds are picked so that the rarer moments happen in the set: a launch comes in most runs, a
+# shapeshift in few (the hit that finds a marked Cheems at its threshold usually kills it too; only
+# a hit smaller than what is left, such as a melon's splash, lets it turn). When a change to the
+# battle moves them, pick again from runs of the script over more seeds.
 set -uo pipefail
 name=roster_battle
 game="$1"
@@ -18,10 +20,10 @@ trap 'rm -rf "$out"' EXIT
 fail() { echo "$name: FAILED $1"; exit 1; }
 
 script="$root/examples/roster_battle.json"
-seeds=(2 3 5 6)
+seeds=(1 5 40 52)
 full=1
 if grep -qiE '^BREADFRONT_SANITIZE:[A-Z]*=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt" 2>/dev/null; then
-  seeds=(6)
+  seeds=(5)
   full=0
   python3 - "$script" "$out/short.json" <<'PY' || fail "could not shorten the script"
 import json, sys
@@ -64,11 +66,12 @@ for seed in seeds:
     assert {e["refreshed"] for e in buffs} == {False, True}, (seed, "buffs are never new or never refreshed")
     for b in buffs:
         assert abs(b["targetRow"] - b["row"]) <= 1, (seed, b)
-    # Melons go one at a time at an enemy in the thrower's row (a Lobber still crossing another
-    # row on its way to its cell may throw once at that row's enemy), and land.
+    # Melons go one at a time at an enemy in the thrower's row, and land. (A Lobber on its way out
+    # of the house crosses other rows, and an enemy there near the door stops it and draws its
+    # melons until it falls.)
     melons = [e for e in by("thrown", "Lobber_A1") if e["target"]]
     assert melons and all(e["count"] == 1 for e in melons), seed
-    assert sum(e["targetRow"] == e["row"] for e in melons) >= 0.95 * len(melons), (seed, "melons at other rows")
+    assert sum(e["targetRow"] == e["row"] for e in melons) >= 0.9 * len(melons), (seed, "melons at other rows")
     assert by("hit", "Lobber_A1"), (seed, "no melon landed")
     assert len(by("hit", "Lobber_A1")) <= len(by("thrown", "Lobber_A1")), seed
     # A fan is seventeen cards, and every fan wins or loses five beans.
