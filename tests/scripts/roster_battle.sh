@@ -20,7 +20,7 @@ trap 'rm -rf "$out"' EXIT
 fail() { echo "$name: FAILED $1"; exit 1; }
 
 script="$root/examples/roster_battle.json"
-seeds=(1 5 40 52)
+seeds=(1 5 29 30)
 full=1
 if grep -qiE '^BREADFRONT_SANITIZE:[A-Z]*=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt" 2>/dev/null; then
   seeds=(5)
