@@ -20,10 +20,10 @@ trap 'rm -rf "$out"' EXIT
 fail() { echo "$name: FAILED $1"; exit 1; }
 
 script="$root/examples/roster_battle.json"
-seeds=(1 5 29 30)
+seeds=(1 3 18 20)
 full=1
 if grep -qiE '^BREADFRONT_SANITIZE:[A-Z]*=(ON|1|TRUE|YES)$' "$build/CMakeCache.txt" 2>/dev/null; then
-  seeds=(5)
+  seeds=(3)
   full=0
   python3 - "$script" "$out/short.json" <<'PY' || fail "could not shorten the script"
 import json, sys
