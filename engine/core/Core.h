@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Math.h"
@@ -87,6 +88,10 @@ public:
     Object(const Object&);             // a copy gets its own slot
     Object& operator=(const Object&) = delete;
     virtual ~Object();
+    // The two kinds a handle resolves to most: a virtual call is far cheaper than a dynamic_cast
+    // (which walks the type's bases and compares their names), and handles are read everywhere.
+    virtual Node* AsNode() { return nullptr; }
+    virtual Component* AsComponent() { return nullptr; }
     uint32_t Slot() const { return _slot; }
     uint32_t Generation() const { return _gen; }
     bool IsDestroyed() const { return _destroyRequested; }
@@ -121,6 +126,7 @@ public:
     Component(const Component&) = default;
     ~Component() override;
 
+    Component* AsComponent() final { return this; }
     Node& GetNode() const { return *_node; }
     Node* NodePtr() const { return _node; }
     bool Enabled() const { return _enabled; }
@@ -169,6 +175,7 @@ private:
 class Node : public Object {
 public:
     ~Node() override;
+    Node* AsNode() final { return this; }
 
     // Creation. Roots belong to the current scene unless made persistent.
     static Node* CreateRoot(std::string name);
@@ -314,8 +321,15 @@ T* Handle<T>::Get() const {
     if (_slot == 0) return nullptr;
     Object* o = Detail::ResolveSlot(_slot, _gen);
     if (!o) return nullptr;
-    if constexpr (std::is_base_of_v<Object, T>) return dynamic_cast<T*>(o);
-    else return dynamic_cast<T*>(o);
+    if constexpr (std::is_same_v<T, Node>) return o->AsNode();
+    else if constexpr (std::is_same_v<T, Component>) return o->AsComponent();
+    else if constexpr (std::is_base_of_v<Component, T>) {
+        Component* c = o->AsComponent();
+        if (!c) return nullptr;
+        // A final class has no subclasses, so its exact type decides, without a dynamic_cast.
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    } else return dynamic_cast<T*>(o);
 }
 
 template <class T, class... A>
@@ -327,8 +341,14 @@ T* Node::GetOrAdd() { if (T* t = Find<T>()) return t; return Add<T>(); }
 template <class T>
 T* Node::Find() const {
     for (auto& c : _components)
-        if (!c->IsDestroyed())
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (!c->IsDestroyed()) {
+            if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+                // The render pass asks every drawable's ancestors for a draw group, node by node.
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (T* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
     return nullptr;
 }
 template <class T>

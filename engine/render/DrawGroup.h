@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-class DrawGroup : public Component {
+class DrawGroup final : public Component {
     BF_COMPONENT(DrawGroup)
 public:
     DrawGroup();

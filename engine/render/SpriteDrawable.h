@@ -31,7 +31,7 @@ struct UnitMesh {
     bool Empty() const { return indices.empty(); }
 };
 
-class SpriteDrawable : public Component {
+class SpriteDrawable final : public Component {
     BF_COMPONENT(SpriteDrawable)
 public:
     SpriteDrawable();

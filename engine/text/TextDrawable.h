@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-class TextDrawable : public Component {
+class TextDrawable final : public Component {
     BF_COMPONENT(TextDrawable)
 public:
     TextDrawable();
