@@ -191,7 +191,12 @@ double Percentile(std::vector<double> v, double q) {
 enum class Timed { Logic, Frame };
 
 // Every run measures the same ten seconds of the battle (20 s to 30 s), so the figures compare.
-constexpr int kFrames = 600;
+// BREADFRONT_BATTLE_FRAMES=N measures the first N of them instead (under callgrind, say).
+const int kFrames = [] {
+    const char* n = std::getenv("BREADFRONT_BATTLE_FRAMES");
+    const int v = n ? std::atoi(n) : 0;
+    return v > 0 ? v : 600;
+}();
 
 void RunBattle(benchmark::State& state, Timed timed, bool withGl) {
     Board board(double(state.range(0)) / 100, state.range(1) != 0, withGl);

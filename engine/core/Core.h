@@ -141,6 +141,10 @@ public:
 
     virtual const char* TypeName() const = 0;
     virtual std::unique_ptr<Component> CloneNew() const = 0;
+    // Marks for kinds of component that passes look for on many nodes (see Node::MayHave); a node
+    // carries the union of its components' marks, so a pass skips the nodes that cannot have one.
+    enum Mark : uint32_t { DrawGroupMark = 1 };
+    virtual uint32_t Marks() const { return 0; }
 
     // Hooks, all optional. See the frame order: OnCreate once after the whole (cloned) tree exists,
     // OnActivate/OnDeactivate on every transition, Start once before the first Update.
@@ -238,6 +242,9 @@ public:
     template <class T> void FindAllBelow(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T> T* FindAbove() const;                              // self, then ancestors
     size_t ComponentCount() const { return _components.size(); }
+    // False when no component ever attached here carries the mark (true may still find none: a
+    // component destroyed since keeps its mark on the node).
+    bool MayHave(Component::Mark mark) const { return (_marks & mark) != 0; }
     Component* ComponentAt(size_t i) const { return _components[i].get(); }
 
     // Lifetime.
@@ -270,6 +277,7 @@ private:
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
     uint64_t _moved = 0;
+    uint32_t _marks = 0;  // union of the attached components' Marks()
 
     // World transform, valid while Detail::treeVersion is unchanged: the render, pointer and
     // physics passes read it for many nodes without anything moving in between.

@@ -96,7 +96,7 @@ bool IsOverlay(RenderPass p) { return p == RenderPass::OverlayLower || p == Rend
 // The nearest draw group at or above the node; null when none.
 const DrawGroup* GroupOf(const Node& node) {
     for (const Node* n = &node; n; n = n->Parent())
-        if (n->ComponentCount())
+        if (n->MayHave(Component::DrawGroupMark))
             if (const DrawGroup* g = n->Find<DrawGroup>())
                 if (g->Enabled()) return g;
     return nullptr;
