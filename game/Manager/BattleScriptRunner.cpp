@@ -13,6 +13,7 @@
 #include "Manager/SceneManager.h"
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameScene.h"
+#include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "UI/Popups/SettingPopup.h"
 #include "UI/Cell.h"
@@ -178,13 +179,18 @@ void BattleScriptRunner::Sample(double t) {
             if (auto* c = dynamic_cast<Characters::Common::Character*>(h.Get()); c && !c->isDeath()) ++enemies;
     }
     const auto* spawner = Scenes::EnemySpawnManager::Instance();
+    // The buff cards held, by id with their copies (in id order).
+    Json buffCards = Json::object();
+    if (const auto* popup = UI::Menu::BuffCardPopup::Instance())
+        for (const auto& [id, info] : popup->BuffCards()) buffCards[id] = info.Count;
     _log["samples"].push_back({{"t", Round3(t)},
                                {"bread", UI::Counter::BreadCounterPopup::Count()},
                                {"exp", UI::Counter::ExpCounterPopup::Count()},
                                {"wave", spawner ? spawner->NextWave() - 1 : 0},
                                {"allies", allies},
                                {"enemies", enemies},
-                               {"paused", GameManager::IsPaused}});
+                               {"paused", GameManager::IsPaused},
+                               {"buffCards", std::move(buffCards)}});
 }
 
 void BattleScriptRunner::SnapshotCells() {

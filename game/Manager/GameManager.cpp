@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/CharacterInteraction.h"
 #include "Characters/Common/EnemyDataList.h"
 #include "Commons/AnimationCurveData.h"
+#include "Commons/MaterialsData.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/AllowHidePool.h"
 #include "Commons/Tools/Const.h"
@@ -111,6 +113,8 @@ void GameManager::HideTips() {
 void GameManager::HideCharacterAndShowCellCard(bool isHide, std::string_view tipsText) {
     if (!isHide) HideTips();
     else if (!tipsText.empty()) ShowTips(tipsText);
+    // No character opens its details while a card is being placed or allies are being sent home.
+    Characters::Common::CharacterInteraction::IsCharacterClickEnabled = !isHide;
     if (auto* pools = Commons::Tools::PoolManager::Instance()) {
         pools->HideParent(Commons::Tools::AllowHidePool::AllyUnits, isHide);
         pools->HideParent(Commons::Tools::AllowHidePool::EnemyUnits, isHide);
@@ -147,6 +151,9 @@ void GameManager::Start() {
 void GameManager::OnCreate() {
     Engine::Instance<GameManager>::Set(this);
     IsStartGame = false;
+    // Character taps start accepted with each battle (a battle left during a placement must not
+    // leave them off); characters made later never switch them back on.
+    Characters::Common::CharacterInteraction::IsCharacterClickEnabled = true;
     // A battle left from the pause menu starts the next one unpaused (the scene change ended the
     // pause of game time; the flag must follow).
     IsPaused = false;
@@ -154,6 +161,11 @@ void GameManager::OnCreate() {
     Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();
     curveDataSO = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
+    if (auto materials = Engine::Assets::Get<Commons::MaterialsData>(Commons::MaterialsData::AssetPath))
+        materialsData = std::make_shared<Commons::MaterialsData>(*materials);
+    else
+        materialsData = std::make_shared<Commons::MaterialsData>();
+    materialsData->Initialize();
     allyDataSO = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
     enemyDataSO = Engine::Assets::Get<Characters::Common::EnemyDataList>(Characters::Common::EnemyDataList::AssetPath);
 }

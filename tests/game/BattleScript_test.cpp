@@ -113,6 +113,12 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
     const Json* first = run.SampleAt(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ((*first)["bread"], 50);
+    // The buff cards held: none before the start, the start's one random card after it.
+    EXPECT_TRUE((*first)["buffCards"].empty());
+    const Json* started = run.SampleAt(10);
+    ASSERT_NE(started, nullptr);
+    ASSERT_EQ((*started)["buffCards"].size(), 1u);
+    EXPECT_EQ((*started)["buffCards"].begin().value(), 1);
     const auto placed = run.Events("placed");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0]["card"], "Baker_A1");

@@ -132,10 +132,10 @@ namespace {
 struct TestCards : Characters::Controller::IBuffCardSource {
     std::vector<StatsModifierPtr> allyModifiers;
     std::vector<std::shared_ptr<ProjectileEffect>> allyEffects;
-    const std::vector<StatsModifierPtr>* GlobalModifiers(CharacterType side) const override {
+    const std::vector<StatsModifierPtr>* GlobalModifiersOf(CharacterType side) const override {
         return side == CharacterType::Ally ? &allyModifiers : nullptr;
     }
-    const std::vector<std::shared_ptr<ProjectileEffect>>* GlobalSkillEffects(CharacterType side) const override {
+    const std::vector<std::shared_ptr<ProjectileEffect>>* GlobalSkillEffectsOf(CharacterType side) const override {
         return side == CharacterType::Ally ? &allyEffects : nullptr;
     }
 };

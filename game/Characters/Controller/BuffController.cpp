@@ -152,14 +152,14 @@ void BuffController::AddAllBuffCardEffects() {
     const IBuffCardSource* source = gBuffCardSource;
     if (!source) return;
     const Common::CharacterType side = _character->characterType();
-    if (const auto* modifiers = source->GlobalModifiers(side)) _stats->MergeModifiers(*modifiers);
-    if (const auto* effects = source->GlobalSkillEffects(side))
+    if (const auto* modifiers = source->GlobalModifiersOf(side)) _stats->MergeModifiers(*modifiers);
+    if (const auto* effects = source->GlobalSkillEffectsOf(side))
         for (const SkillEffectPtr& e : *effects) AddSkillEffect(e, false);
 }
 
 void BuffController::RemoveAllBuffCardEffects() {
     if (const IBuffCardSource* source = gBuffCardSource)
-        if (const auto* modifiers = source->GlobalModifiers(_character->characterType())) _stats->SplitModifiers(*modifiers);
+        if (const auto* modifiers = source->GlobalModifiersOf(_character->characterType())) _stats->SplitModifiers(*modifiers);
     if (_skillEffects.empty()) return;
     for (const SkillEffectPtr& e : _skillEffects) e->RemoveEffect(_character);
     _skillEffects.clear();

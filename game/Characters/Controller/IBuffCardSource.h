@@ -19,9 +19,9 @@ class IBuffCardSource {
 public:
     virtual ~IBuffCardSource() = default;
     // The side's list, or null when the side has none.
-    virtual const std::vector<Common::StatsModifierPtr>* GlobalModifiers(Common::CharacterType side) const = 0;
+    virtual const std::vector<Common::StatsModifierPtr>* GlobalModifiersOf(Common::CharacterType side) const = 0;
     // One shared instance per effect and side (not copies).
-    virtual const std::vector<std::shared_ptr<Items::SkillEffects::ProjectileEffect>>* GlobalSkillEffects(
+    virtual const std::vector<std::shared_ptr<Items::SkillEffects::ProjectileEffect>>* GlobalSkillEffectsOf(
         Common::CharacterType side) const = 0;
 };
 

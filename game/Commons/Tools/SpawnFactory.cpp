@@ -1,5 +1,6 @@
 #include "Commons/Tools/SpawnFactory.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Characters/Allies/Baker_A1.h"
@@ -17,6 +18,8 @@
 #include "Characters/Enemies/Swordsman_E1.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
+#include "Items/BuffCards/BuffCard.h"
+#include "Items/BuffCards/BuffCardSO.h"
 #include "Items/Equipments/EquipmentData.h"
 #include "Manager/GameManager.h"
 #include "UI/Cell.h"
@@ -214,6 +217,59 @@ Characters::Common::Equipment* SpawnFactory::SpawnEquipByRandom() {
         return nullptr;
     }
     return SpawnEquip(kinds[static_cast<size_t>(Engine::Random::Int(0, static_cast<int>(kinds.size())))]);
+}
+
+std::vector<std::shared_ptr<const Items::BuffCards::BuffCardSO>> SpawnFactory::BuffCards() {
+    using Items::BuffCards::BuffCardSO;
+    const auto all = Engine::Assets::GetFolder<BuffCardSO>(BuffCardSO::Folder);
+    // The folder is listed once per run; so is the sorting-out, and its messages.
+    static std::vector<std::shared_ptr<const BuffCardSO>> lastAll, usable;
+    if (all == lastAll) return usable;
+    lastAll = all;
+    usable.clear();
+    for (const auto& card : all) {
+        if (!card->IsUsable()) continue;
+        const bool taken = std::any_of(usable.begin(), usable.end(),
+                                       [&](const auto& u) { return u->buffCardId == card->buffCardId; });
+        if (taken) {
+            // The popup counts copies by id: two kinds under one id would count as one.
+            Log::Error("SpawnFactory: {} 中有两种增益卡的 buffCardId 都是 {}，只用第一种", BuffCardSO::Folder,
+                       card->buffCardId);
+            continue;
+        }
+        usable.push_back(card);
+    }
+    return usable;
+}
+
+Items::BuffCards::BuffCard* SpawnFactory::SpawnBuffCard(std::shared_ptr<const Items::BuffCards::BuffCardSO> data) {
+    if (!data) return nullptr;
+    PoolManager* pools = PoolManager::Instance();
+    Items::BuffCards::BuffCard* templ = Items::BuffCards::BuffCard::Template();
+    if (!pools || !templ) {
+        Log::Error("SpawnFactory: 没有对象池或增益卡模板，无法生成增益卡 {}", data->buffCardId);
+        return nullptr;
+    }
+    Items::BuffCards::BuffCard* card =
+        pools->Spawn(templ, PoolType::Equip, Engine::Vec2{}, "BuffCard_" + data->buffCardId, Items::BuffCards::BuffCard::PoolKey);
+    if (card) card->Initialize(std::move(data));
+    return card;
+}
+
+Items::BuffCards::BuffCard* SpawnFactory::SpawnBuffCardByRandom() {
+    const auto kinds = BuffCards();
+    if (kinds.empty()) {
+        Log::Warning("SpawnFactory: {} 中没有增益卡", Items::BuffCards::BuffCardSO::Folder);
+        return nullptr;
+    }
+    return SpawnBuffCard(kinds[static_cast<size_t>(Engine::Random::Int(0, static_cast<int>(kinds.size())))]);
+}
+
+Items::BuffCards::BuffCard* SpawnFactory::SpawnBuffCardById(const std::string& buffCardId) {
+    for (const auto& kind : BuffCards())
+        if (kind->buffCardId == buffCardId) return SpawnBuffCard(kind);
+    Log::Warning("SpawnFactory: {} is not found in {}", buffCardId, Items::BuffCards::BuffCardSO::Folder);
+    return nullptr;
 }
 
 }  // namespace Commons::Tools

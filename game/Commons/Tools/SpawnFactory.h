@@ -2,7 +2,7 @@
 // Turns definitions into living characters on the board: an ally from its definition record onto
 // a cell, an enemy by id in a row, a random row or at a point. Every character comes from the
 // pools; the factory adds the lookup of the definition and of its template, and the
-// initialisation call. A missing definition or template is logged and answered with none, and
+// initialisation call; equipment and buff cards come from their data folders the same way. A missing definition or template is logged and answered with none, and
 // callers must accept none.
 #include <memory>
 #include <string>
@@ -19,6 +19,10 @@ class EnemyData;
 class EnemyDataList;
 class Equipment;
 }  // namespace Characters::Common
+namespace Items::BuffCards {
+class BuffCard;
+class BuffCardSO;
+}  // namespace Items::BuffCards
 namespace Items::Equipments {
 class EquipmentData;
 }
@@ -56,6 +60,16 @@ public:
     static Characters::Common::Equipment* SpawnEquipByRandom();
     // One new piece of this kind from the equipment pool; none without pools.
     static Characters::Common::Equipment* SpawnEquip(std::shared_ptr<const Items::Equipments::EquipmentData> data);
+
+    // Every kind of buff card under "SO/BuffCards" that can be handed out, in file order: a card
+    // for neither side, or a second card with an id already taken, is left out (logged once).
+    static std::vector<std::shared_ptr<const Items::BuffCards::BuffCardSO>> BuffCards();
+    // A card of a kind drawn uniformly with the battle's generator; none without kinds or pools.
+    static Items::BuffCards::BuffCard* SpawnBuffCardByRandom();
+    // A card of the kind with exactly this id; none (logged) for an unknown id.
+    static Items::BuffCards::BuffCard* SpawnBuffCardById(const std::string& buffCardId);
+    // A card of this kind from the pool (pool Equip: buff cards share the equipment parent).
+    static Items::BuffCards::BuffCard* SpawnBuffCard(std::shared_ptr<const Items::BuffCards::BuffCardSO> data);
 
 private:
     static Characters::Common::Enemy* SpawnEnemy(const Characters::Common::EnemyData& definition, UI::Cell& cell,

@@ -4,11 +4,13 @@
 
 #include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/GlobalEvents.h"
+#include "Commons/Tools/SpawnFactory.h"
 #include "Core/ToolKits/Extensions.h"
 #include "Core/ToolKits/Log.h"
 #include "Core/UI/DynamicUI.h"
 #include "Manager/GameManager.h"
 #include "Manager/SceneManager.h"
+#include "UI/Menu/BuffCardPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "ui/Button.h"
 #include "ui/Group.h"
@@ -77,8 +79,18 @@ void GameScene::OnCombatStartButtonClick() {
     StartRoutine(UIAnimationRoutine(combatStartUIAnimators));
     Core::ToolKits::Log::Info("GameScene: 战斗开始");
     Commons::Tools::GlobalEvents::NotifyOnGameStateChanged(true);
-    // The random buff card and one piece of every equipment kind are given here once buff cards and
-    // equipment exist in the game.
+    GiveRandomBuffCard();
+    // One piece of every equipment kind is given here once the inventory exists.
+}
+
+void GameScene::GiveRandomBuffCard() {
+    // Drawn with the battle's generator, so a seed replays the same starting card.
+    if (auto* popup = UI::Menu::BuffCardPopup::Instance()) {
+        popup->AddBuffCard(Commons::Tools::SpawnFactory::SpawnBuffCardByRandom());
+        Core::ToolKits::Log::Warning("Add A Random Buff Card");
+    } else {
+        Core::ToolKits::Log::Warning("GameScene: 没有增益卡面板，不发放开局增益卡");
+    }
 }
 
 void GameScene::OnCombatBackButtonClick() {

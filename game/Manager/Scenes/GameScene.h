@@ -1,8 +1,9 @@
 #pragma once
 // The battle scene's opening and start: the camera pans over the board when the scene opens and
 // then the interface comes in (the deck, the hand, the counters and the two buttons); the start
-// button fills the hand, starts the battle music and the battle and pans back to the house, and
-// the back button goes home. The popups come and go by two authored lists of timed steps.
+// button fills the hand, starts the battle music and the battle, pans back to the house and gives
+// a random buff card, and the back button goes home. The popups come and go by two authored lists
+// of timed steps.
 #include <vector>
 
 #include "core/Core.h"
@@ -55,6 +56,8 @@ public:
 
 private:
     void SetButtonsInteractable(bool interactable);
+    // The start's one random buff card.
+    void GiveRandomBuffCard();
     bool _opened = false;
 };
 

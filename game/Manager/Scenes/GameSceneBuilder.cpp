@@ -27,6 +27,8 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
+#include "UI/Menu/BuffCardPopup.h"
+#include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
@@ -266,6 +268,9 @@ void GameSceneBuilder::Build() {
     game->tips = BuildTips(canvas);
     // A tapped ally opens its detail popup: stats, level-ups and its equipment.
     UI::Popups::CharDetailPopup::Build(*canvas);
+    // The buff cards gained: the side's store, and the popup that shows them with its button.
+    Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
+    UI::Menu::BuffCardPopup::Build(*canvas);
 
     // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
