@@ -15,7 +15,8 @@
 // (36 allies, 150 enemies), 200 a doubled one (two allies per cell, 600 enemies), for the
 // linearity check. Second argument, the presentation: 1 as a player sees it by default (health
 // bars, shadows, hit flashes, damage numbers, voices), 0 with what can be switched off switched off
-// (the health bars and damage numbers by their settings, the shadows' drawing by the bench).
+// (the health bars and damage numbers by their settings, shadows and flashes by their measuring
+// switches).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "Characters/Common/Enemy.h"
 #include "Characters/Common/EnemyDataList.h"
 #include "Characters/Controller/CharShadowFitter.h"
+#include "Characters/Controller/EffectsController.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SpawnFactory.h"
@@ -47,6 +49,7 @@
 #include "core/Frame.h"
 #include "log/Log.h"
 #include "prefs/Prefs.h"
+#include "random/Random.h"
 #include "render/Renderer.h"
 #include "render/SpriteDrawable.h"
 #include "scenes/Scenes.h"
@@ -80,18 +83,9 @@ void ApplyPresentationSettings(bool on) {
     Manager::SceneManager::HealthBarVisible = on;
     Manager::SceneManager::DamageNumberVisible = on;
     Commons::Tools::GlobalEvents::NotifyOnHealthBarVisibilityChanged(on);
-}
-
-// What has no setting is switched off here, on every character of the scene, pooled ones included.
-void SwitchOffShadows() {
-    std::vector<Characters::Controller::CharShadowFitter*> shadows;
-    for (Node* root : SceneRoots()) root->FindAllBelow(shadows, true);
-    std::vector<SpriteDrawable*> sprites;
-    for (auto* s : shadows) {
-        sprites.clear();
-        s->GetNode().FindAllBelow(sprites, true);
-        for (SpriteDrawable* d : sprites) d->SetEnabled(false);
-    }
+    // The measuring switches of what has no setting.
+    Characters::Controller::CharShadowFitter::IsShadowEnabled = on;
+    Characters::Controller::EffectsController::IsFlashEnabled = on;
 }
 
 struct Board {
@@ -102,7 +96,9 @@ struct Board {
 
     // size: 1 = the full board (72 allies, 300 enemies); 0.5 and 2 scale both.
     Board(double size, bool presentation, bool withGl)
-        : app({.dt = 1.0 / 60, .screen = withGl ? Vec2{1280, 720} : Vec2{1920, 1080}}) {
+        // The startup hooks make the program's services, the sound service among them: the sounds
+        // and voices of the battle play (on the null device; with a window on the real one).
+        : app({.dt = 1.0 / 60, .screen = withGl ? Vec2{1280, 720} : Vec2{1920, 1080}, .runStartupHooks = true}) {
         Log::SetEcho(false);
         gl = withGl && OpenGlWindow();
         if (withGl && !gl) return;
@@ -111,6 +107,8 @@ struct Board {
         Tweens::To([] { return dummy; }, [](float v) { dummy = v; }, 1.0f, 0.01f);
         Frame::AddPhaseHook(Phase::Tweens, &MarkLogicEnd);
         ApplyPresentationSettings(presentation);
+        // One seed: every run plays the same battle, so runs and builds compare frame for frame.
+        Random::SetRunSeed(7);
 
         Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
         Scenes::LoadNow("GameScene");
@@ -166,7 +164,6 @@ struct Board {
         for (auto* e : spare) pools->Recycle(e);
         // 20 s of battle: the allies stand on their cells, about half the enemies fight the first
         // allies of their rows and the rest are still walking in.
-        if (!presentation) SwitchOffShadows();
         app.Run(1200);
     }
     ~Board() {
