@@ -33,6 +33,7 @@
 #include "Characters/Common/EnemyDataList.h"
 #include "Characters/Controller/CharShadowFitter.h"
 #include "Characters/Controller/EffectsController.h"
+#include "Commons/CustomComponent/DamageText.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/SpawnFactory.h"
@@ -162,6 +163,17 @@ struct Board {
         for (int k = 0; k < 60; ++k)
             if (auto* e = Commons::Tools::SpawnFactory::SpawnEnemyInRow(k % 6, kinds[k % 3])) spare.push_back(e);
         for (auto* e : spare) pools->Recycle(e);
+        // Damage numbers the same way: the board floats hundreds at once, each copy made when the
+        // pool runs dry and its texts' buffers sized by the first long (critical) number it shows.
+        // A pool that has been that busy once, as in a long battle, is what is measured.
+        if (presentation)
+            if (auto* numbers = game->damageNumber.Get()) {
+                Characters::Common::AttackInfo big;
+                big.Damage = 888888;
+                big.IsCrit = true;
+                for (int k = 0; k < int(700 * size); ++k)
+                    numbers->Spawn(Characters::Common::CharacterType::Enemy, {-30, 0}, big);
+            }
         // 20 s of battle: the allies stand on their cells, about half the enemies fight the first
         // allies of their rows and the rest are still walking in.
         app.Run(1200);
