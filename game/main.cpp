@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Manager/SceneManager.h"
+#include "Manager/WindowPrefs.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
@@ -154,5 +155,12 @@ int main(int argc, char** argv) {
             runner->seed = runSeed;
         });
     }
+#ifndef __EMSCRIPTEN__
+    // The desktop window opens as it was left, and its changes are kept for the next start.
+    if (!options.headless) {
+        options.window = Manager::WindowPrefs::Load();
+        Engine::App::OnStartup([] { Manager::WindowPrefs::Install(); });
+    }
+#endif
     return Engine::App::Run(options);
 }

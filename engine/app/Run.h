@@ -2,6 +2,8 @@
 // The program's main loop, windowed or headless, shared by the game's main and script tests.
 #include <string>
 
+#include "backend/Backend.h"
+
 namespace Engine::App {
 
 struct RunOptions {
@@ -17,6 +19,8 @@ struct RunOptions {
     // Windowed too: every frame advances fixedDt of game time however long it really took, so a
     // screenshot after N frames shows the same moment on a busy machine as on an idle one.
     bool fixedStep = false;
+    // The desktop window: its size and whether it opens fullscreen (unused headless).
+    Backend::WindowOptions window;
 };
 
 // Runs startup hooks, opens the first scene and loops. Returns the process exit code: 0, or 1 when

@@ -7,6 +7,7 @@
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
 #include "Characters/Common/Equipment.h"
+#include "Characters/Controller/CombatController.h"
 #include "Characters/Controller/EquipmentManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "physics/Collider.h"
@@ -23,6 +24,7 @@
 #include "Manager/Scenes/GameScene.h"
 #include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
+#include "Test/TestPanel.h"
 #include "UI/Popups/SettingPopup.h"
 #include "UI/Components/SpeedToggle.h"
 #include "UI/Cell.h"
@@ -241,7 +243,8 @@ void BattleScriptRunner::WatchCharacters() {
             if (c->isDeath()) {
                 if (std::find(_dead.begin(), _dead.end(), h) != _dead.end()) continue;
                 _dead.push_back(h);
-                Event({{"type", "death"}, {"side", enemy ? "enemy" : "ally"}, {"id", c->charId}, {"row", c->Row()}});
+                Event({{"type", "death"}, {"side", enemy ? "enemy" : "ally"}, {"id", c->charId}, {"row", c->Row()},
+                       {"by", c->combat ? c->combat->killedBy : std::string()}});
                 Engine::Log::Info("BattleScript: {} {} 在第 {} 行倒下", enemy ? "敌人" : "友方", c->charId, c->Row());
             } else if (enemy && !_finished && c->GetNode().Position().x <= GameManager::HouseDoorPosition.x) {
                 Event({{"type", "house reached"}, {"id", c->charId}, {"row", c->Row()}});
@@ -316,6 +319,13 @@ void BattleScriptRunner::Finish(const std::string& result) {
 
 void BattleScriptRunner::Update() {
     if (!_isInstance || _finished) return;
+    // A run that begins on the title screen (--scene HomeScene) waits there for the player's way
+    // into the battle: its clock starts with the first battle, and only a return home from a
+    // battle ends it.
+    if (!_sawBattle) {
+        if (!GameManager::Instance()) return;
+        _sawBattle = true;
+    }
     // The run's clock adds up the frames' real time (each clamped by the engine), so a page or a
     // window that stalls for a while resumes its script where it stopped instead of skipping it.
     _clock += Engine::Time::RealDt();
@@ -551,6 +561,7 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
         case Kind::Reset: co_await PressDetailButton(action); co_return;
         case Kind::Equip: co_await EquipPiece(action); co_return;
         case Kind::Unequip: co_await UnequipPiece(action); co_return;
+        case Kind::Panel: co_await PressPanelButton(action); co_return;
     }
 }
 
@@ -721,6 +732,34 @@ void BattleScriptRunner::OnEquipAddedToCharacter(Characters::Common::Equipment* 
 
 void BattleScriptRunner::OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment) {
     if (equipment) Event({{"type", "piece back"}, {"piece", equipment->equipId()}});
+}
+
+Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action& action) {
+    auto* panel = FindInScene<Test::TestPanel>();
+    if (!panel) {
+        Skip(action, "no test panel in this scene");
+        co_return;
+    }
+    if (!panel->IsShown()) {
+        Engine::Input::InjectKey(Engine::Key::Backquote, true);
+        co_await Engine::NextFrame();
+        Engine::Input::InjectKey(Engine::Key::Backquote, false);
+        co_await Engine::NextFrame();
+    }
+    Vec2 p;
+    if (!panel->IsOpen() && Centre(&panel->GetNode(), p)) {
+        co_await Click(p);
+        while (panel->IsAnimating()) co_await Engine::NextFrame();
+    }
+    Engine::Node* root = Engine::FindNode("TestPanel");
+    Engine::Node* button = nullptr;
+    if (root)
+        if (auto* body = root->Child("Body")) button = body->Child(action.button);
+    if (!button || !Centre(button, p) || !OnScreen(p)) {
+        Skip(action, "the test panel's " + action.button + " button is not on the screen");
+        co_return;
+    }
+    co_await Click(p);
 }
 
 }  // namespace Manager

@@ -19,6 +19,8 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeSceneBuilder.h"
+#include "Test/TestPanelButton.h"
+#include "Items/Cards/Card.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -112,7 +114,9 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
     EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
     const Json* first = run.SampleAt(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ((*first)["bread"], 50);
+    const int start = BreadCounterPopup::Instance()->defaultBreadCount;
+    EXPECT_EQ(start, 150) << "the authored start of a battle";
+    EXPECT_EQ((*first)["bread"], start);
     // The buff cards held: none before the start, the start's one random card after it.
     EXPECT_TRUE((*first)["buffCards"].empty());
     const Json* started = run.SampleAt(10);
@@ -151,12 +155,12 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
         EXPECT_GE(automatic[i], due) << i;
         EXPECT_LT(automatic[i], due + 3) << i;
     }
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40 + 25 * baked);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], start - 50 + 6 * 25 + 40 + 25 * baked);
 
     // Each second's sample is the start value plus every change logged up to then (a change
     // logged at the sample's own time, in the same frame, may come before or after it).
     for (const Json& s : run.Log()["samples"]) {
-        int before = 50, upTo = 50;
+        int before = start, upTo = start;
         for (const Json& e : run.Log()["events"]) {
             if (e.value("counter", "") != "bread") continue;
             const int change = (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
@@ -171,28 +175,29 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
 // Once the bread is there the card is ready and the same drag plays it.
 TEST(BattleScripts, AnUnaffordableCardWaitsAndRefusesTapAndDrag) {
     ScriptRun run(R"({"duration": 92, "actions": [
-        {"at": 3, "action": "deck", "card": "Bard_A1"},
+        {"at": 3, "action": "deck", "card": "Raptor_A1"},
         {"at": 4, "action": "start"},
-        {"at": 7, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1},
-        {"at": 8, "action": "select", "card": "Bard_A1"},
+        {"at": 7, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1},
+        {"at": 8, "action": "select", "card": "Raptor_A1"},
         {"at": 8.5, "action": "tap", "row": 2, "col": 1},
-        {"at": 90, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1}]})",
+        {"at": 90, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1}]})",
                   false);
     run.RunUntil(10);
-    Items::Cards::Card* bard = ScriptRun::HandCard("Bard_A1");
-    ASSERT_NE(bard, nullptr);
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Waiting);
-    EXPECT_FALSE(bard->IsEnable());
+    Items::Cards::Card* raptor = ScriptRun::HandCard("Raptor_A1");
+    ASSERT_NE(raptor, nullptr);
+    EXPECT_EQ(raptor->cardPrice, 175);
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Waiting);
+    EXPECT_FALSE(raptor->IsEnable());
     EXPECT_TRUE(run.Events("placed").empty());
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(Items::Cards::Card::SelectedCard(), nullptr) << "a tap on a waiting card selects nothing";
-    run.RunUntil(89);  // 50 + 4 x 25 = 150 bread
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Ready);
+    run.RunUntil(89);  // 150 + 4 x 25 = 250 bread
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Ready);
     run.RunToEnd();
     const auto placed = run.Events("placed");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_GE(placed[0]["t"].get<double>(), 90);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 125);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 250 - 175);
 }
 
 // A played card cools down for its cooldown: a drag during it places nothing, one after it does.
@@ -236,7 +241,7 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
     int landed = 0;
     for (const Json& c : run.Events("credit", "bread")) landed += c["amount"].get<int>();
     EXPECT_GE(landed, 450);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 - 50 + landed);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 50 - 50 + landed);
     // The selected card floats above the hand where it stood, glowing; it does not jump away.
     const auto located = run.Events("located");
     ASSERT_EQ(located.size(), 2u);
@@ -256,12 +261,12 @@ TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
                   false);
     run.RunUntil(8);
     EXPECT_TRUE(Manager::GameManager::IsStartGame);
-    EXPECT_EQ(BreadCounterPopup::Count(), 0);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150 - 50);
     run.RunUntil(13.9);
     EXPECT_EQ(Engine::Scenes::Current(), "GameScene");
     EXPECT_FALSE(Manager::GameManager::IsStartGame);
     EXPECT_FALSE(Manager::GameManager::IsPaused);
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(UI::Counter::ExpCounterPopup::Count(), 0);
     ASSERT_NE(UI::Popups::CardHandPopup::Instance(), nullptr);
     EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 0);
@@ -352,6 +357,9 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
         {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel", "button": "Explode"}]})",
+         {"action 0", "\"button\" of the test panel", "AddAsset"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel"}]})", {"action 0", "\"panel\" needs"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
          {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "row": 1, "col": 1}]})",
@@ -376,6 +384,23 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
     std::string error;
     EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+// A script reaches the developer test panel through the pointer: the key shows it on desktop, its
+// button is clicked where it stands, and the bread it adds arrives through the counter's flight.
+TEST(BattleScripts, APanelActionPressesTheTestPanelsButton) {
+    ScriptRun run(R"({"duration": 8, "actions": [
+        {"at": 4, "action": "panel", "button": "AddAsset"},
+        {"at": 4.5, "action": "panel", "button": "NoRecharge"}]})", false);
+    run.RunToEnd();
+    EXPECT_TRUE(run.Events("skipped").empty()) << run.Log()["events"].dump();
+    const std::vector<Json> credits = run.Events("credit", "bread");
+    ASSERT_EQ(credits.size(), 1u) << "the battle never started: only the panel's bread";
+    EXPECT_EQ(credits[0]["amount"], ::Test::TestPanelButton::AssetAmount);
+    EXPECT_EQ(credits[0]["total"], BreadCounterPopup::Count());
+    EXPECT_EQ(BreadCounterPopup::Count(), 50 + ::Test::TestPanelButton::AssetAmount);
+    EXPECT_TRUE(Items::Cards::Card::NoRecharge);
+    Items::Cards::Card::NoRecharge = false;
 }
 
 // Growth through the interface: the ally's popup opened by a tap on it, level-ups paid from the
@@ -441,4 +466,31 @@ TEST(BattleScripts, GrowthActionsGoThroughThePopupAndTheInventory) {
     const Json reset = worn(27);
     EXPECT_TRUE(reset["allies"].empty());
     EXPECT_EQ(reset["inventory"].size(), 7u);
+}
+
+// A run that begins on the title screen waits there: its clock starts with the battle, and the
+// title itself does not end it as a return home would.
+TEST(BattleScripts, ARunStartedOnTheTitleWaitsForItsBattle) {
+    Engine::TestApp app{{.dt = 1.0 / 60, .runStartupHooks = true}};
+    Engine::Log::SetEcho(false);
+    Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+    Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
+    BattleScript script;
+    std::string error;
+    ASSERT_TRUE(BattleScript::Parse(R"({"duration": 5, "actions": [{"at": 1, "action": "locate", "button": "start"}]})",
+                                    "title.json", BattleScriptRunner::DeckIds(), script, error))
+        << error;
+    BattleScriptRunner* runner = BattleScriptRunner::Install(std::move(script), "", false);
+    ASSERT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
+    app.RunFor(3);
+    EXPECT_FALSE(runner->IsFinished());
+    EXPECT_EQ(runner->Clock(), 0) << "no battle yet";
+    ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
+    app.RunFor(2);
+    EXPECT_GT(runner->Clock(), 1.5);
+    EXPECT_FALSE(runner->IsFinished());
+    app.RunFor(4);
+    ASSERT_TRUE(runner->IsFinished());
+    EXPECT_EQ(runner->Log()["outcome"]["result"], "survived");
+    Engine::Log::SetEcho(true);
 }

@@ -32,6 +32,8 @@
 #include "UI/Menu/InventoryPopup.h"
 #include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
+#include "Test/TestPanelBuilder.h"
+#include "UI/Components/UiElements.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
@@ -50,6 +52,7 @@ namespace Manager::Scenes {
 using Engine::Node;
 using Engine::Vec2;
 using Commons::Tools::SortingLayer;
+using UI::Components::UiElements;
 
 namespace {
 
@@ -91,19 +94,6 @@ void Strip(Node* parent, const char* name, const char* sprite, float x0, float x
 
 // ---- the battle's own controls ------------------------------------------------------------------
 
-constexpr Engine::Color kInk{0.231f, 0.165f, 0.125f, 1};
-constexpr Engine::Color kPaper{1, 0.973f, 0.882f, 1};
-
-Engine::Ui::Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor) {
-    Node* n = parent->CreateChild(name);
-    auto* r = n->Add<Engine::Ui::Rectangle>();
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(anchor);
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
 Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Engine::Color color) {
     Node* label = parent->CreateChild("Caption");
     label->Add<Engine::Ui::Rectangle>()->Stretch(0, 10, 0, 0);
@@ -124,7 +114,7 @@ Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Eng
 // scene's animator lists can bring it in and take it away.
 Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std::string& text, const char* sprite,
                                Vec2 pos, Vec2 size, Vec2 anchor, float textSize, bool popup) {
-    Engine::Ui::Rectangle* r = Box(parent, name, pos, size, anchor);
+    Engine::Ui::Rectangle* r = UiElements::Box(parent, name, pos, size, anchor);
     Node* n = &r->GetNode();
     if (popup) {
         n->Add<Engine::Ui::Group>();
@@ -145,13 +135,13 @@ Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std:
     Engine::Ui::ColorTint tint;
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
     button->SetTint(tint);
-    Caption(n, text, textSize, kInk);
+    Caption(n, text, textSize, UiElements::Ink);
     return button;
 }
 
 // The hint line under the counters: faded out until a card is picked during the battle.
 Engine::Ui::Group* BuildTips(Node* canvas) {
-    Engine::Ui::Rectangle* r = Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
+    Engine::Ui::Rectangle* r = UiElements::Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
     Node* n = &r->GetNode();
     auto* group = n->Add<Engine::Ui::Group>();
     auto* bg = n->Add<Engine::Ui::Image>();
@@ -160,7 +150,7 @@ Engine::Ui::Group* BuildTips(Node* canvas) {
     bg->SetSliceBorder({44, 44, 44, 44});
     bg->SetColor({0.231f, 0.165f, 0.125f, 0.78f});
     bg->SetPointerTarget(false);
-    Caption(n, "", 40, kPaper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);
+    Caption(n, "", 40, UiElements::Paper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);
     Core::ToolKits::Extensions::SetCanvasActive(group, false);
     return group;
 }
@@ -277,6 +267,8 @@ void GameSceneBuilder::Build() {
     // The buff cards gained: the side's store, and the popup that shows them with its button.
     Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
     UI::Menu::BuffCardPopup::Build(*canvas);
+    // The developer test panel ships with the game: a key shows it on desktop, a touch screen its corner.
+    Test::TestPanelBuilder::Build(*canvas);
 
     // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
