@@ -122,10 +122,11 @@ async function checkManifest(page, cdp) {
     }
     measured.push(`${icon.src} ${size[0]}x${size[1]}${icon.purpose === 'maskable' ? ' maskable' : ''}`);
   }
-  // What chromium says would stop an install to the home screen (older builds lack the call).
+  // What chromium says would stop an install to the home screen (older builds lack the call). The
+  // check's browser context is a private one by construction, which alone refuses installs.
   const installable = await cdp.send('Page.getInstallabilityErrors').catch(() => null);
-  if (installable && installable.installabilityErrors.length)
-    throw new Error(`chromium would not install the page: ${JSON.stringify(installable.installabilityErrors)}`);
+  const refusals = installable ? installable.installabilityErrors.filter(e => e.errorId !== 'in-incognito') : [];
+  if (refusals.length) throw new Error(`chromium would not install the page: ${JSON.stringify(refusals)}`);
   console.log(`phone-test: manifest ok (${m.name}, ${m.display}, ${m.orientation}; ${measured.join(', ')})` +
               (installable ? '; chromium finds it installable' : ''));
 }
@@ -208,10 +209,14 @@ async function reachTitle(page, pageLogs, what, shotPath) {
 // the server stopped, and a new version served later replacing the old copy whole.
 async function checkInstallAndOffline(context, server, url, site, shotBase) {
   const built = builtWorker(site);
-  const page = await context.newPage();
   const pageLogs = [];
-  page.on('console', m => { pageLogs.push(m.text()); if (process.env.VERBOSE) console.log('[app]', m.text()); });
-  page.on('pageerror', e => { pageLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
+  const openPage = async () => {
+    const p = await context.newPage();
+    p.on('console', m => { pageLogs.push(m.text()); if (process.env.VERBOSE) console.log('[app]', m.text()); });
+    p.on('pageerror', e => { pageLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
+    return p;
+  };
+  let page = await openPage();
   const cdp = await context.newCDPSession(page);
   await page.goto(url);
   await reachTitle(page, pageLogs, 'the title screen online', shotBase + '-app.png');
@@ -234,7 +239,8 @@ async function checkInstallAndOffline(context, server, url, site, shotBase) {
   let second = null;
   try {
     for (const f of fs.readdirSync(site)) if (fs.statSync(path.join(site, f)).isFile()) fs.copyFileSync(path.join(site, f), path.join(next, f));
-    fs.appendFileSync(path.join(next, 'index.html'), '<!-- phone-test: the next version -->\n');
+    const page1 = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(next, 'index.html'), page1.replace('</head>', '<meta name="phone-test" content="the next version">\n</head>'));
     execSync(`${JSON.stringify(process.execPath)} ${JSON.stringify(path.join(here, 'write-worker.mjs'))} ${JSON.stringify(next)}`, { stdio: ['ignore', 'ignore', 'inherit'] });
     const updated = builtWorker(next);
     if (updated.version === built.version) throw new Error('a changed page got the same offline version');
@@ -243,7 +249,7 @@ async function checkInstallAndOffline(context, server, url, site, shotBase) {
     pageLogs.length = 0;
     await page.reload();
     await reachTitle(page, pageLogs, 'the title screen while a new version installs', shotBase + '-updating.png');
-    const marker = () => page.evaluate(() => document.documentElement.outerHTML.includes('phone-test: the next version'));
+    const marker = () => page.evaluate(() => !!document.querySelector('meta[name="phone-test"]'));
     // Usually the new worker is still downloading when this start asks, so the old copy plays
     // (whole: its worker still serves it); had it finished already, this start took it.
     if (!(await marker()) && !pageLogs.some(l => l.includes(`offline copy ${built.version} serves this page`)))
@@ -258,9 +264,12 @@ async function checkInstallAndOffline(context, server, url, site, shotBase) {
       }
     });
     if (!waiting) throw new Error('update: the new version was not installed next to the old one');
-    // The next start takes it: the page asks the new worker to take over and reloads itself.
+    // The next start takes it: the game closed and opened again (the page asks the new worker to
+    // take over should the browser not have done so, and reloads itself).
+    for (const open of context.pages()) await open.close();
     pageLogs.length = 0;
-    await page.reload();
+    page = await openPage();
+    await page.goto(url);
     await reachTitle(page, pageLogs, 'the title screen of the new version', shotBase + '-updated.png');
     if (!(await marker())) throw new Error('update: the next start still showed the old page');
     await checkOfflineCopy(page, updated, 'after the update');

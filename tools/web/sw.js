@@ -48,7 +48,10 @@ self.addEventListener('activate', event => {
 });
 
 self.addEventListener('message', event => {
-  if (event.data === 'activate') self.skipWaiting();
+  if (event.data === 'activate') {
+    console.log(`breadfront offline copy ${VERSION}: taking over from the old version`);
+    event.waitUntil(self.skipWaiting());
+  }
   else if (event.data === 'version' && event.source) event.source.postMessage({ version: VERSION });
 });
 
