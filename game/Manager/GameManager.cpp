@@ -17,6 +17,7 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
+#include "Manager/BattleRecorder.h"
 #include "Manager/SceneManager.h"
 #include "assets/Assets.h"
 #include "input/Platform.h"
@@ -158,8 +159,10 @@ void GameManager::OnCreate() {
     // pause of game time; the flag must follow).
     IsPaused = false;
     // The clock's ticks, or the run's --seed so a battle can be replayed.
-    Engine::Random::SeedFromClock();
+    const int32_t seed = Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();
+    // Recorded from here so it can be resumed (or, resuming, put back where the record began).
+    BattleRecorder::BattleCreated(seed);
     curveDataSO = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
     if (auto materials = Engine::Assets::Get<Commons::MaterialsData>(Commons::MaterialsData::AssetPath))
         materialsData = std::make_shared<Commons::MaterialsData>(*materials);

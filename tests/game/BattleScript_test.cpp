@@ -112,7 +112,9 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
     EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
     const Json* first = run.SampleAt(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ((*first)["bread"], 50);
+    const int start = BreadCounterPopup::Instance()->defaultBreadCount;
+    EXPECT_EQ(start, 150) << "the authored start of a battle";
+    EXPECT_EQ((*first)["bread"], start);
     // The buff cards held: none before the start, the start's one random card after it.
     EXPECT_TRUE((*first)["buffCards"].empty());
     const Json* started = run.SampleAt(10);
@@ -151,12 +153,12 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
         EXPECT_GE(automatic[i], due) << i;
         EXPECT_LT(automatic[i], due + 3) << i;
     }
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40 + 25 * baked);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], start - 50 + 6 * 25 + 40 + 25 * baked);
 
     // Each second's sample is the start value plus every change logged up to then (a change
     // logged at the sample's own time, in the same frame, may come before or after it).
     for (const Json& s : run.Log()["samples"]) {
-        int before = 50, upTo = 50;
+        int before = start, upTo = start;
         for (const Json& e : run.Log()["events"]) {
             if (e.value("counter", "") != "bread") continue;
             const int change = (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
@@ -171,28 +173,29 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
 // Once the bread is there the card is ready and the same drag plays it.
 TEST(BattleScripts, AnUnaffordableCardWaitsAndRefusesTapAndDrag) {
     ScriptRun run(R"({"duration": 92, "actions": [
-        {"at": 3, "action": "deck", "card": "Bard_A1"},
+        {"at": 3, "action": "deck", "card": "Raptor_A1"},
         {"at": 4, "action": "start"},
-        {"at": 7, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1},
-        {"at": 8, "action": "select", "card": "Bard_A1"},
+        {"at": 7, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1},
+        {"at": 8, "action": "select", "card": "Raptor_A1"},
         {"at": 8.5, "action": "tap", "row": 2, "col": 1},
-        {"at": 90, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1}]})",
+        {"at": 90, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1}]})",
                   false);
     run.RunUntil(10);
-    Items::Cards::Card* bard = ScriptRun::HandCard("Bard_A1");
-    ASSERT_NE(bard, nullptr);
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Waiting);
-    EXPECT_FALSE(bard->IsEnable());
+    Items::Cards::Card* raptor = ScriptRun::HandCard("Raptor_A1");
+    ASSERT_NE(raptor, nullptr);
+    EXPECT_EQ(raptor->cardPrice, 175);
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Waiting);
+    EXPECT_FALSE(raptor->IsEnable());
     EXPECT_TRUE(run.Events("placed").empty());
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(Items::Cards::Card::SelectedCard(), nullptr) << "a tap on a waiting card selects nothing";
-    run.RunUntil(89);  // 50 + 4 x 25 = 150 bread
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Ready);
+    run.RunUntil(89);  // 150 + 4 x 25 = 250 bread
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Ready);
     run.RunToEnd();
     const auto placed = run.Events("placed");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_GE(placed[0]["t"].get<double>(), 90);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 125);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 250 - 175);
 }
 
 // A played card cools down for its cooldown: a drag during it places nothing, one after it does.
@@ -236,7 +239,7 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
     int landed = 0;
     for (const Json& c : run.Events("credit", "bread")) landed += c["amount"].get<int>();
     EXPECT_GE(landed, 450);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 - 50 + landed);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 50 - 50 + landed);
     // The selected card floats above the hand where it stood, glowing; it does not jump away.
     const auto located = run.Events("located");
     ASSERT_EQ(located.size(), 2u);
@@ -256,12 +259,12 @@ TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
                   false);
     run.RunUntil(8);
     EXPECT_TRUE(Manager::GameManager::IsStartGame);
-    EXPECT_EQ(BreadCounterPopup::Count(), 0);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150 - 50);
     run.RunUntil(13.9);
     EXPECT_EQ(Engine::Scenes::Current(), "GameScene");
     EXPECT_FALSE(Manager::GameManager::IsStartGame);
     EXPECT_FALSE(Manager::GameManager::IsPaused);
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(UI::Counter::ExpCounterPopup::Count(), 0);
     ASSERT_NE(UI::Popups::CardHandPopup::Instance(), nullptr);
     EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 0);
@@ -350,7 +353,20 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"actions": []})", {"\"duration\""}},
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
+        {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
+         {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "row": 1, "col": 1}]})",
+         {"action 0", "\"piece\""}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_sword"}]})",
+         {"action 0", "\"row\""}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "unequip", "piece": "equip_sword", "row": 1, "col": 1}]})",
+         {"action 0", "\"unequip\" takes no field"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "open", "row": 1, "col": 12}]})",
+         {"action 0", "off the board"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "levelup", "piece": "equip_sword"}]})",
+         {"action 0", "\"levelup\" takes no field \"piece\""}},
     };
     for (const Case& c : cases) {
         BattleScript script;
@@ -363,4 +379,69 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
     std::string error;
     EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+// Growth through the interface: the ally's popup opened by a tap on it, level-ups paid from the
+// experience, pieces dragged out of the inventory onto it (the fourth refused), one taken off in
+// the popup and the rest by the reset, and every sample telling who wears what and what the
+// inventory holds.
+TEST(BattleScripts, GrowthActionsGoThroughThePopupAndTheInventory) {
+    ScriptRun run(R"({"duration": 30, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Baker_A1", "row": 5, "col": 6},
+        {"at": 12, "action": "levelup"},
+        {"at": 12.5, "action": "open", "row": 5, "col": 6},
+        {"at": 13.5, "action": "levelup"},
+        {"at": 14, "action": "levelup"},
+        {"at": 14.5, "action": "equip", "piece": "equip_sword", "row": 5, "col": 6},
+        {"at": 16, "action": "equip", "piece": "equip_armor", "row": 5, "col": 6},
+        {"at": 17.5, "action": "equip", "piece": "equip_clover", "row": 5, "col": 6},
+        {"at": 19, "action": "equip", "piece": "equip_shield", "row": 5, "col": 6},
+        {"at": 21, "action": "unequip", "piece": "equip_armor"},
+        {"at": 23, "action": "unequip", "piece": "equip_armor"},
+        {"at": 24, "action": "reset"}]})",
+                  false);
+    run.RunUntil(13);
+    ASSERT_NE(UI::Counter::ExpCounterPopup::Instance(), nullptr);
+    UI::Counter::ExpCounterPopup::Instance()->AddExp(100);
+    run.RunToEnd();
+    EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
+
+    std::vector<std::string> skipped;
+    for (const Json& e : run.Events("skipped")) skipped.push_back(e["action"].get<std::string>() + " " + e["reason"].get<std::string>());
+    EXPECT_EQ(skipped, (std::vector<std::string>{"levelup no character's details are open",
+                                                 "unequip the shown character wears no equip_armor"}));
+    const auto levels = run.Events("level up");
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0]["level"], 2);
+    EXPECT_EQ(levels[1]["level"], 3);
+    // The price grows with the level: what the two cost is what the reset pays 70 % of.
+    const int spent = 100 - levels[1]["exp"].get<int>();
+    const auto resets = run.Events("reset");
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0]["level"], 1);
+    EXPECT_EQ(resets[0]["exp"], 100 - spent + spent * 7 / 10);
+
+    std::vector<std::string> equips;
+    for (const Json& e : run.Events("equip")) equips.push_back(e["piece"].get<std::string>() + " " + e["result"].get<std::string>());
+    EXPECT_EQ(equips, (std::vector<std::string>{"equip_sword worn", "equip_armor worn", "equip_clover worn",
+                                                "equip_shield refused"}));
+    auto worn = [&](double t) {
+        const Json* s = run.SampleAt(t);
+        EXPECT_NE(s, nullptr) << t;
+        return s ? (*s)["equipment"] : Json();
+    };
+    const Json full = worn(20);
+    ASSERT_EQ(full["allies"].size(), 1u);
+    EXPECT_EQ(full["allies"][0]["row"], 5);
+    EXPECT_EQ(full["allies"][0]["col"], 6);
+    EXPECT_EQ(full["allies"][0]["pieces"], Json({"equip_sword", "equip_armor", "equip_clover"}));
+    EXPECT_EQ(full["inventory"].size(), 4u);
+    const Json after = worn(23);
+    EXPECT_EQ(after["allies"][0]["pieces"], Json({"equip_sword", "equip_clover"}));
+    EXPECT_EQ(after["inventory"].back(), "equip_armor") << "back in the inventory after its flight";
+    const Json reset = worn(27);
+    EXPECT_TRUE(reset["allies"].empty());
+    EXPECT_EQ(reset["inventory"].size(), 7u);
 }
