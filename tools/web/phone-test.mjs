@@ -434,7 +434,9 @@ try {
   await battle.touchscreen.tap(...battlePoint('cell 2 5'));
   await battleWait('BattleScript: placed ', 'the card to be placed', 30000);
   const placed = battleLogs.find(l => l.includes('BattleScript: placed '));
-  if (!placed.includes('placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0'))
+  // The bread the battle starts with may vary (the start's buff card); the card costs 50 of it.
+  const spent = placed.match(/placed Baker_A1 on cell 2 5 for 50, bread (\d+) -> (\d+)/);
+  if (!spent || Number(spent[1]) - Number(spent[2]) !== 50)
     throw new Error(`the tapped card went elsewhere or cost something else: ${placed}`);
   await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-battle.png' });
 
