@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser version (SDL2 and FreeType are cached between runs, the art and sounds come
 # from this build tree), then opens it in a headless chromium emulating a phone held landscape: the
-# first frame shows a picture, a tap reaches the game as a touch, the canvas follows a new size.
+# first frame shows a picture, a tap reaches the game as a touch, the canvas follows a new size;
+# the page installs (a valid manifest and icons) and its service worker keeps it playable with the
+# server stopped, and replaces its copy whole when a new version is served.
 # Arguments: the breadfront executable, the build directory. Runs in the optimised build only.
 # Exit 77 (skip) only when this machine cannot run it at all, saying why (no emscripten or chromium
 # and no root to install them, or no network to fetch what a first run needs).

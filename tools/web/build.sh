@@ -192,5 +192,25 @@ cmake --build "$out/wasm" --target breadfront >&2
 mkdir -p "$out/site"
 cp "$out/wasm/breadfront.js" "$out/wasm/breadfront.wasm" "$out/wasm/breadfront.data" "$out/site/"
 cp "$root/tools/web/index.html" "$out/site/index.html"
+# Installing to a home screen: the manifest and the icon in the sizes launchers ask for (the
+# maskable ones full bleed, cut to the launcher's shape; iOS takes its own 180 px one).
+cp "$root/tools/web/manifest.webmanifest" "$out/site/"
+command -v rsvg-convert >/dev/null || { say "rsvg-convert is needed for the page's icons (Debian package librsvg2-bin)"; exit 1; }
+icon() {  # $1 = SVG under assets/web, $2 = size, $3 = PNG in the site
+  if ! rsvg-convert -w "$2" -h "$2" --format png --output "$out/site/$3.part" "$root/assets/web/$1"; then
+    say "rasterising the icon $1 at $2 px failed"
+    exit 1
+  fi
+  mv "$out/site/$3.part" "$out/site/$3"
+}
+icon app_icon.svg 192 icon-192.png
+icon app_icon.svg 512 icon-512.png
+icon app_icon_maskable.svg 192 icon-maskable-192.png
+icon app_icon_maskable.svg 512 icon-maskable-512.png
+icon app_icon_maskable.svg 180 apple-touch-icon.png
+# Playing offline: the worker that keeps the page's files, versioned by a hash of them; written
+# last, over the finished files.
+version=$(node "$root/tools/web/write-worker.mjs" "$out/site") || { say "writing the offline worker failed"; exit 1; }
+say "offline copy version $version"
 say "built $out/site"
 ls -la "$out/site" >&2

@@ -71,6 +71,220 @@ function checkPicture(st, what) {
     throw new Error(`${what}: the frame does not reach the canvas edges (${Math.round(st.edgeLit * 100)}% of the right and bottom edge drawn)`);
 }
 
+// --- Installing to a home screen and playing offline -------------------------------------------
+
+// Width and height from a PNG's header, or null when the bytes are no PNG.
+function pngSize(buf) {
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (buf.length < 24 || signature.some((b, i) => buf[i] !== b) || buf.toString('latin1', 12, 16) !== 'IHDR') return null;
+  return [buf.readUInt32BE(16), buf.readUInt32BE(20)];
+}
+
+// The manifest as chromium itself reads it (its own parser's errors and what stops an install),
+// then the fields a home-screen game needs and every icon fetched and measured.
+async function checkManifest(page, cdp) {
+  const got = await cdp.send('Page.getAppManifest');
+  if (!got.url) throw new Error('the page links no manifest');
+  const problems = (got.errors || []).filter(e => e.critical || !/warning/i.test(e.message || ''));
+  if (problems.length) throw new Error(`chromium's manifest parser found errors in ${got.url}: ${JSON.stringify(got.errors)}`);
+  let m;
+  try { m = JSON.parse(got.data); } catch (e) { throw new Error(`the manifest ${got.url} is no JSON: ${e.message}`); }
+  const expect = (ok, what) => { if (!ok) throw new Error(`manifest ${got.url}: ${what}`); };
+  expect(m.name === '面包防线' && m.short_name === '面包防线', `name '${m.name}' / short_name '${m.short_name}', expected 面包防线`);
+  expect(['fullscreen', 'standalone'].includes(m.display), `display '${m.display}' is not fullscreen or standalone`);
+  expect(/^landscape/.test(m.orientation || ''), `orientation '${m.orientation}' is not landscape`);
+  for (const key of ['theme_color', 'background_color']) expect(/^#[0-9a-f]{6}$/i.test(m[key] || ''), `${key} '${m[key]}' is no colour`);
+  const base = new URL(got.url);
+  const scope = new URL(m.scope || './', base);
+  const start = new URL(m.start_url || '', base);
+  expect(start.href.startsWith(scope.href), `start_url ${start.href} lies outside the scope ${scope.href}`);
+  const icons = m.icons || [];
+  const needed = [['any', 192], ['any', 512], ['maskable', 512]];
+  for (const [purpose, px] of needed)
+    expect(icons.some(i => (i.purpose || 'any').split(/\s+/).includes(purpose) && (i.sizes || '').split(/\s+/).includes(`${px}x${px}`)),
+           `no ${purpose} icon of ${px}x${px}`);
+  const measured = [];
+  for (const icon of icons) {
+    const href = new URL(icon.src, base).href;
+    const res = await fetch(href);
+    expect(res.ok, `icon ${icon.src}: HTTP ${res.status}`);
+    expect((res.headers.get('content-type') || '').startsWith(icon.type || 'image/png'), `icon ${icon.src} is served as ${res.headers.get('content-type')}`);
+    const size = pngSize(Buffer.from(await res.arrayBuffer()));
+    expect(size, `icon ${icon.src} is no PNG`);
+    expect((icon.sizes || '').split(/\s+/).includes(`${size[0]}x${size[1]}`), `icon ${icon.src} is ${size[0]}x${size[1]}, the manifest says ${icon.sizes}`);
+    // A maskable icon is cut to the launcher's shape: it must fill its square to the corners.
+    if ((icon.purpose || '').split(/\s+/).includes('maskable')) {
+      const corners = await page.evaluate(async h => {
+        const bmp = await createImageBitmap(await (await fetch(h)).blob());
+        const g = new OffscreenCanvas(bmp.width, bmp.height).getContext('2d');
+        g.drawImage(bmp, 0, 0);
+        return [[0, 0], [bmp.width - 1, 0], [0, bmp.height - 1], [bmp.width - 1, bmp.height - 1]].map(([x, y]) => g.getImageData(x, y, 1, 1).data[3]);
+      }, href);
+      expect(corners.every(a => a === 255), `maskable icon ${icon.src} does not fill its corners (alpha ${corners})`);
+    }
+    measured.push(`${icon.src} ${size[0]}x${size[1]}${icon.purpose === 'maskable' ? ' maskable' : ''}`);
+  }
+  // What chromium says would stop an install to the home screen (older builds lack the call). The
+  // check's browser context is a private one by construction, which alone refuses installs.
+  const installable = await cdp.send('Page.getInstallabilityErrors').catch(() => null);
+  const refusals = installable ? installable.installabilityErrors.filter(e => e.errorId !== 'in-incognito') : [];
+  if (refusals.length) throw new Error(`chromium would not install the page: ${JSON.stringify(refusals)}`);
+  console.log(`phone-test: manifest ok (${m.name}, ${m.display}, ${m.orientation}; ${measured.join(', ')})` +
+              (installable ? '; chromium finds it installable' : ''));
+}
+
+// The worker the build wrote: its version and the files it keeps.
+function builtWorker(dir) {
+  const text = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const version = (text.match(/const VERSION = '([0-9a-f]+)'/) || [])[1];
+  const files = JSON.parse((text.match(/const FILES = (\{[\s\S]*?\});/) || [])[1] || 'null');
+  if (!version || !files) throw new Error(`${dir}/sw.js holds no version or file list`);
+  return { version, files };
+}
+
+// The page's worker controls it, says which version it is, and its cache holds every file of it
+// and is the only copy kept.
+async function checkOfflineCopy(page, expected, what) {
+  const state = await page.evaluate(async () => {
+    const sw = navigator.serviceWorker;
+    const end = Date.now() + 120000;
+    while (!sw.controller && Date.now() < end) await new Promise(r => setTimeout(r, 200));
+    if (!sw.controller) return { controlled: false };
+    const version = await new Promise(resolve => {
+      const onMessage = e => { if (e.data && e.data.version) { sw.removeEventListener('message', onMessage); resolve(e.data.version); } };
+      sw.addEventListener('message', onMessage);
+      sw.controller.postMessage('version');
+      setTimeout(() => resolve(null), 5000);
+    });
+    const keys = (await caches.keys()).filter(k => k.startsWith('breadfront-'));
+    const kept = [];
+    for (const k of keys) for (const r of await (await caches.open(k)).keys()) kept.push(k + ' ' + new URL(r.url).pathname.split('/').pop());
+    return { controlled: true, version, keys, kept };
+  });
+  if (!state.controlled) throw new Error(`${what}: no service worker controls the page`);
+  if (state.version !== expected.version) throw new Error(`${what}: the worker is version ${state.version}, the build wrote ${expected.version}`);
+  const cache = 'breadfront-' + expected.version;
+  if (state.keys.length !== 1 || state.keys[0] !== cache) throw new Error(`${what}: the caches are ${JSON.stringify(state.keys)}, expected only ${cache}`);
+  const missing = Object.keys(expected.files).filter(f => !state.kept.includes(cache + ' ' + f));
+  if (missing.length) throw new Error(`${what}: the offline copy lacks ${missing.join(', ')}`);
+}
+
+// Starts tools/web/serve.mjs on a port and resolves with its address.
+function startServer(dir, port) {
+  const child = spawn(process.execPath, [path.join(here, 'serve.mjs'), '--port', String(port), '--dir', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = new Promise((resolve, reject) => {
+    let buf = '';
+    child.stdout.on('data', d => { buf += d; const m = buf.match(/http:\/\/127\.0\.0\.1:(\d+)\//); if (m) resolve(m[0]); });
+    child.on('exit', c => reject(new Error(`server exited ${c}`)));
+    setTimeout(() => reject(new Error('server did not start')), 10000);
+  });
+  return { child, address };
+}
+
+async function stopServer(child, address) {
+  if (child.exitCode === null && child.signalCode === null) {
+    const gone = new Promise(r => child.once('exit', r));
+    child.kill();
+    await gone;
+  }
+  // Nothing answers there any more.
+  const answered = await fetch(address).then(() => true, () => false);
+  if (answered) throw new Error(`the server at ${address} still answers after it was stopped`);
+}
+
+// The title screen as a player starting the game meets it: the scene built and started (the
+// title, or on a first run the statement over it), and a picture on the screen.
+async function reachTitle(page, pageLogs, what, shotPath) {
+  const end = Date.now() + 150000;
+  const seen = t => pageLogs.some(l => l.includes(t));
+  while (!(seen('breadfront: first frame') && (seen('HomeScene: 标题画面就绪') || seen('HomeScene: 首次运行')))) {
+    const crash = pageLogs.find(l => l.startsWith('pageerror:'));
+    if (crash) throw new Error(`${what}: the page failed: ${crash}`);
+    if (Date.now() > end) throw new Error(`${what}: the title screen did not come; console said:\n` + pageLogs.slice(-30).join('\n'));
+    await page.waitForTimeout(100);
+  }
+  await page.waitForTimeout(1500);
+  checkPicture(await pictureStats(page, await page.screenshot({ path: shotPath })), what);
+}
+
+// The page as an app: a valid manifest, a worker that keeps the game, the title screen reached with
+// the server stopped, and a new version served later replacing the old copy whole.
+async function checkInstallAndOffline(context, server, url, site, shotBase) {
+  const built = builtWorker(site);
+  const pageLogs = [];
+  const openPage = async () => {
+    const p = await context.newPage();
+    p.on('console', m => { pageLogs.push(m.text()); if (process.env.VERBOSE) console.log('[app]', m.text()); });
+    p.on('pageerror', e => { pageLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
+    return p;
+  };
+  let page = await openPage();
+  const cdp = await context.newCDPSession(page);
+  await page.goto(url);
+  await reachTitle(page, pageLogs, 'the title screen online', shotBase + '-app.png');
+  await checkManifest(page, cdp);
+  await checkOfflineCopy(page, built, 'online');
+  console.log(`phone-test: service worker ${built.version} controls the page and keeps ${Object.keys(built.files).length} files`);
+
+  // Offline: the server stopped, a reload still reaches the title screen.
+  await stopServer(server, url);
+  pageLogs.length = 0;
+  await page.reload();
+  await reachTitle(page, pageLogs, 'the title screen with the server stopped', shotBase + '-offline.png');
+  if (!pageLogs.some(l => l.includes(`offline copy ${built.version} serves this page`)))
+    throw new Error('offline: the page did not say its offline copy served it');
+  console.log('phone-test: with the server stopped a reload reached the title screen');
+
+  // A new version served: a changed page gets a new worker; the game plays the old copy until the
+  // next start, which takes the new one whole and leaves no old cache.
+  const next = fs.mkdtempSync(path.join(path.dirname(site), 'phone-test-next-'));
+  let second = null;
+  try {
+    for (const f of fs.readdirSync(site)) if (fs.statSync(path.join(site, f)).isFile()) fs.copyFileSync(path.join(site, f), path.join(next, f));
+    const page1 = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(next, 'index.html'), page1.replace('</head>', '<meta name="phone-test" content="the next version">\n</head>'));
+    execSync(`${JSON.stringify(process.execPath)} ${JSON.stringify(path.join(here, 'write-worker.mjs'))} ${JSON.stringify(next)}`, { stdio: ['ignore', 'ignore', 'inherit'] });
+    const updated = builtWorker(next);
+    if (updated.version === built.version) throw new Error('a changed page got the same offline version');
+    second = startServer(next, new URL(url).port);
+    await second.address;
+    pageLogs.length = 0;
+    await page.reload();
+    await reachTitle(page, pageLogs, 'the title screen while a new version installs', shotBase + '-updating.png');
+    const marker = () => page.evaluate(() => !!document.querySelector('meta[name="phone-test"]'));
+    // Usually the new worker is still downloading when this start asks, so the old copy plays
+    // (whole: its worker still serves it); had it finished already, this start took it.
+    if (!(await marker()) && !pageLogs.some(l => l.includes(`offline copy ${built.version} serves this page`)))
+      throw new Error('update: the old page started without its own worker serving it');
+    const waiting = await page.evaluate(async () => {
+      const end = Date.now() + 120000;
+      for (;;) {
+        const reg = await navigator.serviceWorker.getRegistration();
+        if (reg && reg.waiting) return true;
+        if (Date.now() > end) return false;
+        await new Promise(r => setTimeout(r, 200));
+      }
+    });
+    if (!waiting) throw new Error('update: the new version was not installed next to the old one');
+    // The next start takes it: the game closed and opened again (the page asks the new worker to
+    // take over should the browser not have done so, and reloads itself).
+    for (const open of context.pages()) await open.close();
+    pageLogs.length = 0;
+    page = await openPage();
+    await page.goto(url);
+    await reachTitle(page, pageLogs, 'the title screen of the new version', shotBase + '-updated.png');
+    if (!(await marker())) throw new Error('update: the next start still showed the old page');
+    await checkOfflineCopy(page, updated, 'after the update');
+    const errors = pageLogs.filter(l => /pageerror|\[error\]/.test(l));
+    if (errors.length) throw new Error('the app page reported errors:\n' + errors.join('\n'));
+    console.log(`phone-test: version ${updated.version} replaced ${built.version} at the next start; only its cache is left`);
+  } finally {
+    if (second) second.child.kill();
+    await page.close();
+    fs.rmSync(next, { recursive: true, force: true });
+  }
+}
+
 const logs = [];
 let failed = false;
 const browser = await chromium.launch({
@@ -238,7 +452,9 @@ try {
   await battle.touchscreen.tap(...battlePoint('cell 2 5'));
   await battleWait('BattleScript: placed ', 'the card to be placed', 30000);
   const placed = battleLogs.find(l => l.includes('BattleScript: placed '));
-  if (!placed.includes('placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0'))
+  // The bread the battle starts with may vary (the start's buff card); the card costs 50 of it.
+  const spent = placed.match(/placed Baker_A1 on cell 2 5 for 50, bread (\d+) -> (\d+)/);
+  if (!spent || Number(spent[1]) - Number(spent[2]) !== 50)
     throw new Error(`the tapped card went elsewhere or cost something else: ${placed}`);
   await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-battle.png' });
 
@@ -275,6 +491,7 @@ try {
 
   const errors = [...logs, ...smokeLogs, ...battleLogs].filter(l => /pageerror|\[error\]/.test(l));
   if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));
+  await checkInstallAndOffline(context, server, url, site, shot.replace(/\.png$/, ''));
   console.log(`phone-test: ok (first frame after ${firstFrameMs} ms, screenshots ${shot} and beside it)`);
 } catch (e) {
   failed = true;

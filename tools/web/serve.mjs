@@ -24,9 +24,10 @@ if (!fs.existsSync(path.join(root, 'index.html'))) {
   process.exit(2);
 }
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json' };
+  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json' };
 
-const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json']);
+const compressible = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest']);
 const gzCache = new Map();  // file -> { mtimeMs, size, body }
 function gzipped(file, st, done) {
   const hit = gzCache.get(file);
