@@ -28,6 +28,7 @@
 #include "input/Platform.h"
 #include "scenes/Scenes.h"
 #include "ui/Button.h"
+#include "ui/Group.h"
 #include "ui/Pointer.h"
 #include "ui/Rectangle.h"
 
@@ -184,6 +185,11 @@ void MonkeyRunner::CheckPopups() {
     }
     _lastTop = top;
     if (!_probe) return;
+    // A scene change takes its popups with it (and Esc waits while it runs).
+    if (ChangingScene()) {
+        _probe.reset();
+        return;
+    }
     Core::UI::DynamicUI* popup = _probe->popup.Get();
     if (!popup || !popup->isShowing()) {
         ++r.popupsClosed;
@@ -191,8 +197,13 @@ void MonkeyRunner::CheckPopups() {
         return;
     }
     const char* how = _probe->byEsc ? "Esc" : "its close button";
-    if (r.frame > _probe->hidingBy && !popup->IsHiding())
-        Fail("popup " + _probe->name + " did not start to close on " + how);
+    if (r.frame > _probe->hidingBy && !popup->IsHiding()) {
+        const Core::UI::DynamicUI* now = Core::UI::DynamicUI::TopEscapable();
+        Fail("popup " + _probe->name + " did not start to close on " + how + " (the popup opened last is " +
+             (now ? now->TypeName() + std::string(" ") + now->GetNode().Name() : std::string("none")) +
+             (GameManager::IsPaused ? ", the battle is paused" : "") + (ChangingScene() ? ", the scene is changing" : "") +
+             ", scene " + Engine::Scenes::Current() + ")");
+    }
     else if (r.frame > _probe->hiddenBy)
         Fail("popup " + _probe->name + " was still on the screen after " + how);
 }
@@ -452,10 +463,21 @@ void MonkeyRunner::PlanIdle(int frames) {
 
 // Closes the popup the monkey just opened, with Esc or its close button.
 bool MonkeyRunner::PlanProbe() {
+    // A player closes what is on the screen: first the input stops for a moment, so a popup that
+    // the last gesture began to open (its show starts a frame later) is up before Esc is pressed.
+    if (!_probeSettled) {
+        _probeSettled = true;
+        PlanIdle(20);
+        return true;
+    }
+    // Esc closes the popup opened last: one opened over the wanted one since is the one to close.
     Core::UI::DynamicUI* popup = _probeWanted.Get();
-    _probeWanted = {};
-    if (!popup || !popup->isShowing() || popup->IsHiding() || Commons::Wasted::IsPlayingNow() || ChangingScene())
+    if (popup && Core::UI::DynamicUI::TopEscapable() != popup) popup = Core::UI::DynamicUI::TopEscapable();
+    if (!popup || !popup->isShowing() || popup->IsHiding() || Commons::Wasted::IsPlayingNow() || ChangingScene()) {
+        _probeWanted = {};
+        _probeSettled = false;
         return false;
+    }
     const Report& r = *ReportState();
     std::optional<Probe> probe(std::in_place);
     probe->popup = popup;
@@ -468,8 +490,20 @@ bool MonkeyRunner::PlanProbe() {
         if (b->GetNode().Name() == "CloseButton" && b->Interactive() && Centre(b->GetNode(), p) &&
             Reaches(p, b->GetNode()))
             close = &b->GetNode();
-    // A popup still flying in may not be under its close button yet: Esc then.
-    probe->byEsc = !close || Unit() < 0.5f;
+    // A popup still flying in moves its close button away under the finger: a player waits for
+    // it to stop, and so does the monkey (Esc needs no aim).
+    if (close && (!_probeSteady || p != _probeAt) && _probeWaits++ < 120) {
+        _probeAt = p;
+        _probeSteady = true;
+        PlanIdle(1);
+        return true;
+    }
+    _probeWanted = {};
+    const bool steady = _probeWaits <= 120;
+    _probeSteady = false;
+    _probeSettled = false;
+    _probeWaits = 0;
+    probe->byEsc = !close || !steady || Unit() < 0.5f;
     if (probe->byEsc) PlanKey(int(Engine::Key::Escape));
     else PlanTap(p, Unit() < 0.3f);
     probe->hidingBy = r.frame + int(_plan.size()) + kProbeHidingFrames;

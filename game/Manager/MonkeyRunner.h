@@ -129,6 +129,10 @@ private:
     Engine::Handle<Core::UI::DynamicUI> _lastTop;
     Engine::Handle<Core::UI::DynamicUI> _probeWanted;
     std::optional<Probe> _probe;
+    Engine::Vec2 _probeAt{};   // where the close button was on the last look
+    bool _probeSteady = false;
+    int _probeWaits = 0;
+    bool _probeSettled = false;
     Engine::Handle<Engine::Component> _battle;  // the battle manager last seen
     int _battleSince = 0;                       // the frame it appeared
     int _restartAfter = 0;                      // frames of play before the next restart
