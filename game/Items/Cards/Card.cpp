@@ -297,7 +297,10 @@ void Card::OnBeginDrag(const Engine::PointerEvent& e) {
     Engine::Node* parent = GetNode().Parent();
     _scrollRect = parent ? parent->FindAbove<Engine::Ui::ScrollArea>() : nullptr;
     if (Engine::Ui::ScrollArea* scroll = _scrollRect.Get()) scroll->RelayDragBegin(e);
-    if (_isGray || _isDark || _isMask || _isGlow || cardOwner == CardOwner::CardGuidePopup) {
+    // Only a hand card is played onto the board. A deck card is still on the screen for a moment
+    // after the start (the deck flies away), in its plain look: dragged then, it placed its ally
+    // without its price being judged.
+    if (_isGray || _isDark || _isMask || _isGlow || cardOwner != CardOwner::CardHandPopup) {
         _isDragging = false;
     } else {
         _isDragging = true;
@@ -366,7 +369,9 @@ void Card::OnEndDrag(const Engine::PointerEvent& e) {
     if (!_isDragging) return;
     _isDragging = false;
     UI::Cell* cell = _currentHitCell.Get();
-    if (cell && !cell->isActive && _markerCard) {
+    // The card is judged again at the drop: what it cost must still be there.
+    const bool playable = cardOwner == CardOwner::CardHandPopup && cardState == CardState::Ready && CanAfford();
+    if (cell && !cell->isActive && _markerCard && playable) {
         if (CardPlacement::SpawnAlly(*this, *cell)) {
             cell->SetLightMarker();
             ShapeImage* marker = _markerCard.Get();
