@@ -311,6 +311,31 @@ TEST(CardPlay, ADeckCardDraggedAsTheBattleStartsPlacesNothing) {
     EXPECT_EQ(BreadCounterPopup::Count(), 50);
 }
 
+// A selected card is judged again when a cell is tapped: once the battle has stopped, or once the
+// bread no longer pays for it, the tap places nothing and spends nothing (a selection kept past
+// the battle's stop let each tap place the card again, taking the bread below zero).
+TEST(CardPlay, ATapPlacesASelectedCardOnlyWhileItCanBePlayed) {
+    for (const char* what : {"the battle stopped", "the bread spent"}) {
+        SCOPED_TRACE(what);
+        Battle b;
+        b.ChooseAndStart({"Baker_A1"});
+        BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
+        Card* baker = b.HandCard(0);
+        b.Click(Battle::Centre(baker->GetNode()));
+        ASSERT_EQ(Card::GlowCard(), baker);
+        if (std::string(what) == "the battle stopped") Manager::GameManager::IsStartGame = false;
+        else BreadCounterPopup::Instance()->AddBread(-80);
+        const int bread = BreadCounterPopup::Count();
+        b.Click(Battle::CellPoint(2, 6));
+        b.Click(Battle::CellPoint(3, 6));
+        EXPECT_FALSE(UI::CellManager::GetCell(2, 6)->isActive);
+        EXPECT_FALSE(UI::CellManager::GetCell(3, 6)->isActive);
+        EXPECT_EQ(BreadCounterPopup::Count(), bread);
+        EXPECT_EQ(Commons::Tools::PoolManager::Instance()->ActiveAllies().size(), 0u);
+        Manager::GameManager::IsStartGame = false;
+    }
+}
+
 // Tap-to-place: a tap selects the card (the others darken and a placeholder keeps its place), a tap
 // on an occupied cell spends nothing and keeps the selection, a tap on a free cell places the ally,
 // pays and deselects, and the card returns to its place in the hand.

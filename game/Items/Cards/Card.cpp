@@ -75,6 +75,10 @@ float Card::HorizontalMoveThreshold() {
 
 bool Card::CanAfford() const { return BreadCounterPopup::Count() >= cardPrice; }
 
+bool Card::IsPlayable() const {
+    return cardOwner == CardOwner::CardHandPopup && cardState == CardState::Ready && CanAfford();
+}
+
 // ---- binding ------------------------------------------------------------------------------------
 
 void Card::Initialize(const CardData& cardData) {
@@ -369,9 +373,7 @@ void Card::OnEndDrag(const Engine::PointerEvent& e) {
     if (!_isDragging) return;
     _isDragging = false;
     UI::Cell* cell = _currentHitCell.Get();
-    // The card is judged again at the drop: what it cost must still be there.
-    const bool playable = cardOwner == CardOwner::CardHandPopup && cardState == CardState::Ready && CanAfford();
-    if (cell && !cell->isActive && _markerCard && playable) {
+    if (cell && !cell->isActive && _markerCard && IsPlayable()) {
         if (CardPlacement::SpawnAlly(*this, *cell)) {
             cell->SetLightMarker();
             ShapeImage* marker = _markerCard.Get();
