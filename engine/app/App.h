@@ -22,6 +22,16 @@ void StartUp();
 // the hooks of phase 16 unless headless. The waiting itself belongs to the loop that calls this.
 void Frame(double realDt);
 
+// Catching up (a resumed battle): frames run back to back before the next real one, without
+// drawing. `next` is asked before each of them: it feeds that frame's input, sets its screen and
+// gives its real frame time, or returns false when nothing is left; then `done` runs (between
+// frames). At most `framesPerCall` frames run in one Frame() call (0: all), so a window keeps
+// answering between chunks; meanwhile the real frames are skipped and their input is dropped.
+void CatchUp(std::function<bool(double& realDt)> next, int framesPerCall, std::function<void()> done = {});
+bool IsCatchingUp();
+// False in the frames of a catch-up: nothing is drawn.
+bool IsDrawing();
+
 void RequestExit();
 bool ExitRequested();
 

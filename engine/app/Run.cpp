@@ -8,6 +8,7 @@
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
+#include <cmath>
 #include <csignal>
 #include <string>
 
@@ -55,9 +56,14 @@ int Run(const RunOptions& o) {
             double dt = o.fixedDt;
             if (!o.headless) {
                 Backend::PumpEvents();
-                dt = frame == 1 || o.fixedStep ? o.fixedDt : start - last;
+                // Whole microseconds: a recorded battle keeps every frame's time, and short numbers
+                // keep its file small; nobody sees a microsecond.
+                dt = frame == 1 || o.fixedStep ? o.fixedDt : std::round((start - last) * 1e6) / 1e6;
                 last = start;
             }
+            // A catch-up draws nothing: the window keeps showing what it showed, and the loop does
+            // not wait between its chunks.
+            const bool catchingUp = IsCatchingUp();
             Frame(dt);
             bool lastFrame = o.frames > 0 && frame >= o.frames;
             if (lastFrame && !o.screenshot.empty() && !TakeScreenshot(o.screenshot)) status = 1;
@@ -66,12 +72,12 @@ int Run(const RunOptions& o) {
                 const std::string path = o.shotDir + "/shot-" + std::to_string(shots) + ".png";
                 if (TakeScreenshot(path)) Log::Info("breadfront: screenshot {} written", path);
             }
-            if (!o.headless) Backend::Swap();
+            if (!o.headless && !catchingUp) Backend::Swap();
             if (frame == 1) Log::Info("breadfront: first frame");
             if (lastFrame || ExitRequested()) { done = true; return; }
 #ifndef __EMSCRIPTEN__
             // In a browser the animation-frame callback paces us; waiting there would stall the page.
-            if (!o.headless) Backend::LimitFrame(start, Time::FpsCap());
+            if (!o.headless && !catchingUp) Backend::LimitFrame(start, Time::FpsCap());
 #endif
         }
         int Finish() {

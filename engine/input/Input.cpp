@@ -10,13 +10,8 @@ namespace {
 constexpr int kButtons = 3;
 constexpr int kEmulatedTouchId = 0;
 
-enum class Ev { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp };
-struct Event {
-    Ev type;
-    int id = 0;
-    Vec2 pos;
-    float amount = 0;
-};
+using Ev = InputEvent::Type;
+using Event = InputEvent;
 
 struct TouchRec {
     Touch t;
@@ -30,6 +25,7 @@ struct TouchRec {
 
 struct InputState {
     std::vector<Event> queue;
+    std::vector<Event> taken;        // what the latest snapshot took in
     std::vector<TouchRec> touches;   // first-contact order
     std::vector<Touch> list;         // this snapshot
     Vec2 mouse, mouseLast, mouseDelta;
@@ -100,6 +96,17 @@ void InjectKey(Key key, bool down) {
     Push({down ? Ev::KeyDown : Ev::KeyUp, int(key), {}});
 }
 
+const std::vector<InputEvent>& SnapshotEvents() { return In().taken; }
+void Feed(const InputEvent& event) {
+    if (event.type == Ev::MouseDown || event.type == Ev::MouseUp) {
+        if (!ValidButton(event.id)) return;
+    } else if (event.type == Ev::KeyDown || event.type == Ev::KeyUp) {
+        if (!ValidKey(Key(event.id))) return;
+    }
+    Push(event);
+}
+void DropPending() { In().queue.clear(); }
+
 void SetTouchEmulation(bool on) {
     EnsureHooks();
     In().emulation = on;
@@ -148,8 +155,10 @@ void Snapshot() {
         }
     };
 
-    std::vector<Event> queue;
-    queue.swap(s.queue);
+    // The queue's storage goes back to it, so a steady stream of input allocates nothing.
+    s.taken.swap(s.queue);
+    s.queue.clear();
+    const std::vector<Event>& queue = s.taken;
     for (const Event& e : queue) {
         switch (e.type) {
             case Ev::TouchDown: touchDown(e.id, e.pos); break;

@@ -12,7 +12,17 @@ namespace Engine {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // The keys the game reacts to (desktop habits); everything else is not reported.
-enum class Key { Escape = 0, Count };
+enum class Key { Escape = 0, F, Count };
+
+// One piece of input as it was fed in, as plain data: a resumable battle records what each
+// snapshot took in and feeds the same back frame by frame.
+struct InputEvent {
+    enum class Type : uint8_t { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp };
+    Type type = Type::MouseMove;
+    int id = 0;       // touch id, mouse button or key
+    Vec2 pos;         // touches and the mouse
+    float amount = 0; // the wheel, on its axis (0.1 a notch)
+};
 
 struct Touch {
     int id = 0;                // stable for the touch's whole life
@@ -51,6 +61,13 @@ void InjectWheelNotches(float notches);   // 1 notch = 0.1 on the axis
 void InjectKey(Key key, bool down);
 
 // Desktop touch emulation: the left mouse button also drives touch id 0 (for phone-only paths).
+// Recording and replaying: the events the latest snapshot took in, in order (kept until the next
+// snapshot); feeding one back exactly as it was taken; dropping what was fed since the last
+// snapshot (the window's own input while a recorded battle is caught up).
+const std::vector<InputEvent>& SnapshotEvents();
+void Feed(const InputEvent& event);
+void DropPending();
+
 void SetTouchEmulation(bool on);
 bool TouchEmulation();
 

@@ -22,6 +22,7 @@ struct PlatformState {
     Vec2 screen{1920, 1080};
     bool touch = false;
     PlatformFamily family = BuildFamily();
+    void (*hidden)() = nullptr;
 };
 PlatformState& P() {
     static PlatformState p;
@@ -38,7 +39,15 @@ void SetScreenSize(Vec2 pixels) {
 }
 void SetHasTouch(bool hasTouch) { P().touch = hasTouch; }
 void SetFamily(PlatformFamily family) { P().family = family; }
-void Reset() { P() = PlatformState{}; }
+void Reset() {
+    auto* hidden = P().hidden;  // set once by a service of the program, not per test
+    P() = PlatformState{};
+    P().hidden = hidden;
+}
+void SetHiddenHandler(void (*handler)()) { P().hidden = handler; }
+void NotifyHidden() {
+    if (P().hidden) P().hidden();
+}
 }  // namespace Platform
 
 namespace Detail {

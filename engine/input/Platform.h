@@ -16,4 +16,9 @@ void SetScreenSize(Vec2 pixels);
 void SetHasTouch(bool hasTouch);
 void SetFamily(PlatformFamily family);  // tests: pretend to be a phone
 void Reset();                           // the build's own family, 1920x1080, no touch
+
+// The page was hidden or the window minimised (a phone may end a hidden page without asking):
+// the handler runs at once, maybe outside any frame, so what must survive is written then.
+void SetHiddenHandler(void (*handler)());
+void NotifyHidden();                    // the backend
 }  // namespace Engine::Platform

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "app/App.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include "assets/Assets.h"
 #include "core/Frame.h"
 #include "log/Log.h"
@@ -171,6 +174,14 @@ void UseDefaultFile() {
 }
 
 std::string FilePath() { return S().path; }
+
+void PersistFolder() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (typeof window !== 'undefined' && window.breadfrontPersist) window.breadfrontPersist();
+    });
+#endif
+}
 bool IsDirty() { return S().dirty; }
 
 bool Flush() {

@@ -23,6 +23,10 @@ void UseDefaultFile();            // desktop: prefs.json in the platform's prefe
 std::string FilePath();           // empty in memory mode
 bool IsDirty();
 bool Flush();                     // writes now if dirty; false when writing failed (logged)
+// The browser keeps the preference folder in its own storage, copied there every few seconds:
+// after writing a file that must survive the page being closed, ask for the copy now. Elsewhere
+// files are on the disk already and this does nothing.
+void PersistFolder();
 
 }  // namespace Engine::Prefs
 

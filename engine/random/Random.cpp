@@ -122,6 +122,7 @@ int32_t SeedFromClock() {
 }
 
 uint32_t NextU32() { return S().gameplay.Next(); }
+uint64_t BattleState() { return S().gameplay.State(); }
 
 std::string Guid() {
     Pcg32& g = S().guid;

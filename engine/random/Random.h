@@ -25,6 +25,9 @@ float Unit(Stream stream);
 float Float(Stream stream, float a, float b);
 int Int(Stream stream, int a, int b);
 uint32_t NextU32();
+// Where the battle stream stands (its generator's internal state): equal states draw equal
+// sequences, so a resumed battle's digest includes it.
+uint64_t BattleState();
 std::string Guid();                 // from its own generator
 
 // A seed for the whole run (breadfront --seed N): it seeds the streams at once, and every later
@@ -71,6 +74,7 @@ public:
     uint32_t Next();
     float Unit();                   // same mapping as Random::Unit
     float Range(float a, float b);
+    uint64_t State() const { return _state; }
 
 private:
     uint64_t _state = 0, _inc = 1;

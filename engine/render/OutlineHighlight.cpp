@@ -55,12 +55,13 @@ void OutlineHighlight::Refresh() {
             d->Overrides().SetColor(c, color);
         }
     };
-    std::vector<SpriteDrawable*> sprites;
-    GetNode().FindAllBelow<SpriteDrawable>(sprites, true);
-    apply(sprites);
-    std::vector<SkeletonDrawable*> skeletons;
-    GetNode().FindAllBelow<SkeletonDrawable>(skeletons, true);
-    apply(skeletons);
+    // The breathing glow refreshes every frame while a character is selected: the lists are kept.
+    _sprites.clear();
+    GetNode().FindAllBelow<SpriteDrawable>(_sprites, true);
+    apply(_sprites);
+    _skeletons.clear();
+    GetNode().FindAllBelow<SkeletonDrawable>(_skeletons, true);
+    apply(_skeletons);
 }
 
 }  // namespace Engine

@@ -11,6 +11,7 @@
 namespace Engine {
 
 class SpriteDrawable;
+class SkeletonDrawable;
 
 class OutlineHighlight : public Component {
     BF_COMPONENT(OutlineHighlight)
@@ -36,6 +37,8 @@ private:
     };
     bool _on = false;
     std::vector<Saved> _saved;
+    std::vector<SpriteDrawable*> _sprites;      // scratch of Refresh
+    std::vector<SkeletonDrawable*> _skeletons;  // scratch of Refresh
 };
 
 }  // namespace Engine

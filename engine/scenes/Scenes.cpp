@@ -136,6 +136,7 @@ void Register(std::string name, Builder builder, std::vector<std::string> preloa
 bool IsRegistered(const std::string& name) { return St().defs.count(name) != 0; }
 const std::string& Current() { return St().current; }
 bool IsTearingDown() { return St().tearingDown; }
+void SetWorldTearingDown(bool tearingDown) { St().tearingDown = tearingDown; }
 
 SceneLoad BeginLoad(const std::string& name) {
     EnsureHooks();

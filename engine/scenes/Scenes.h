@@ -48,8 +48,10 @@ void Register(std::string name, Builder builder, std::vector<std::string> preloa
 bool IsRegistered(const std::string& name);
 
 const std::string& Current();  // "" before the first scene
-// True while the old scene's OnDestroying hooks run and its memory is freed.
+// True while the old scene's OnDestroying hooks run and its memory is freed, and while the whole
+// world goes down at exit (App::ResetAll).
 bool IsTearingDown();
+void SetWorldTearingDown(bool tearingDown);  // App::ResetAll's teardown, nobody else
 
 // Unknown name: fails at once with an error log. A second load while one is pending: refused
 // with a warning (the returned load reads Failed()); the pending one goes on.

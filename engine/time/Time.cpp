@@ -10,8 +10,10 @@ namespace Engine::Time {
 namespace {
 struct Clock {
     float dt = 0, realDt = 0;
+    double realFrameTime = 0;
     double now = 0, realNow = 0;
     float scale = 1, pendingScale = 1;
+    float speed = 1, pendingSpeed = 1;
     uint64_t frame = 0;
     int fpsCap = 60;
 };
@@ -24,6 +26,7 @@ constexpr double kMaxRealDt = 0.1;  // a load or a window drag must not teleport
 
 float Dt() { return C().dt; }
 float RealDt() { return C().realDt; }
+double RealFrameTime() { return C().realFrameTime; }
 double Now() { return C().now; }
 double RealNow() { return C().realNow; }
 float Scale() { return C().pendingScale; }
@@ -37,6 +40,25 @@ void SetScale(float s) {
         return;
     }
     C().pendingScale = s;
+}
+
+void SetSpeed(float speed) {
+    if (speed != 1 && speed != 2) {
+        Log::Warning("Time::SetSpeed({}): only 1 or 2 are offered; kept {}", speed, C().pendingSpeed);
+        return;
+    }
+    C().pendingSpeed = speed;
+}
+float Speed() { return C().pendingSpeed; }
+float FrameSpeed() { return C().speed; }
+
+void SetClock(double now, double realNow) {
+    if (!std::isfinite(now) || !std::isfinite(realNow) || now < 0 || realNow < 0) {
+        Log::Error("Time::SetClock({}, {}): clock readings must be finite and not negative; kept", now, realNow);
+        return;
+    }
+    C().now = now;
+    C().realNow = realNow;
 }
 
 void SetFpsCap(int fps) {
@@ -64,8 +86,10 @@ void BeginFrame(double realDt) {
     if (!(realDt >= 0)) realDt = 0;
     if (realDt > kMaxRealDt) realDt = kMaxRealDt;
     c.scale = c.pendingScale;
+    c.speed = c.pendingSpeed;
+    c.realFrameTime = realDt;
     c.realDt = float(realDt);
-    c.dt = float(realDt * c.scale);
+    c.dt = float(realDt * c.scale * c.speed);
     c.realNow += realDt;
     c.now += double(c.dt);
     ++c.frame;

@@ -99,6 +99,10 @@ void VisitInterface(Node& n, const Vec3& world, Canvas* canvas, std::vector<Hit>
     if (!r) return;
     const Rect lr = r->LocalRect();
     if (!(std::fabs(lr.w) > 0 && std::fabs(lr.h) > 0)) return;
+    // A graphic scaled to nothing covers nothing (its inverse transform would map every point
+    // onto its pivot).
+    const Vec3 scale = n.WorldScale();
+    if (scale.x == 0 || scale.y == 0) return;
     const Vec3 local = n.WorldToLocal(world);
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return;
     const Rect norm{std::min(lr.x, lr.x + lr.w), std::min(lr.y, lr.y + lr.h), std::fabs(lr.w), std::fabs(lr.h)};

@@ -162,6 +162,8 @@ void Wasted::Play() {
     Manager::GameManager::IsStartGame = false;
     Tools::GlobalEvents::NotifyOnGameStateChanged(false);
     if (Engine::Node* catcher = inputCatcher.Get()) catcher->Activate(true);
+    // The defeat keeps its own pace, whatever speed the battle ran at.
+    Engine::Time::SetSpeed(1);
     PhaseSlowMotion();
 }
 

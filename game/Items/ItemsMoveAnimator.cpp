@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "Characters/Common/Enemy.h"
+#include "Characters/Common/Equipment.h"
+#include "Commons/Tools/SpawnFactory.h"
+#include "UI/Menu/InventoryPopup.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/CanvasType.h"
 #include "Core/ToolKits/Log.h"
@@ -97,12 +100,14 @@ void ItemsMoveAnimator::OnCreate() {
 void ItemsMoveAnimator::Start() {
     if (!_isInstance) return;
     Characters::Common::Enemy::OnExpDropped.Add(this, &ItemsMoveAnimator::OnExpDropped);
+    Characters::Common::Enemy::OnEquipDropped.Add(this, &ItemsMoveAnimator::OnEquipDropped);
     _listening = true;
 }
 
 void ItemsMoveAnimator::OnDestroying() {
     if (_listening) {
         Characters::Common::Enemy::OnExpDropped.Remove(this, &ItemsMoveAnimator::OnExpDropped);
+        Characters::Common::Enemy::OnEquipDropped.Remove(this, &ItemsMoveAnimator::OnEquipDropped);
         _listening = false;
     }
     if (!_isInstance) return;
@@ -274,6 +279,35 @@ void ItemsMoveAnimator::OnExpDropped(Characters::Common::Enemy* enemy, int exp) 
         else Log::Warning("ItemsMoveAnimator: 没有经验计数器，{} 点经验无处记入", exp);
     };
     Register(ExpIcon, TargetType::Exp, start, std::move(parms));
+}
+
+void ItemsMoveAnimator::OnEquipDropped(Characters::Common::Enemy* enemy) {
+    if (!enemy) return;
+    Characters::Common::Equipment* piece = Commons::Tools::SpawnFactory::SpawnEquipByRandom();
+    if (!piece) return;
+    FlyEquipToInventory(*piece, Core::ToolKits::PositionConvert2D::WorldPointToUIPoint(
+                                    enemy->ChestPosition(), Core::ToolKits::CanvasType::UICanvas));
+}
+
+void ItemsMoveAnimator::FlyEquipToInventory(Characters::Common::Equipment& piece, Engine::Vec2 startUIPosition) {
+    piece.isInFlight = true;
+    Engine::Handle<Characters::Common::Equipment> handle(&piece);
+    ItemsMoveParms parms;
+    parms.duration = EquipFlightDuration;
+    parms.animateType = ItemsMoveAnimateType::ZoomInOut;
+    parms.doNotRecycle = true;
+    parms.onComplete = [handle] {
+        Characters::Common::Equipment* p = handle.Get();
+        if (!p) return;
+        p->isInFlight = false;
+        if (UI::Menu::InventoryPopup* inventory = UI::Menu::InventoryPopup::Instance()) {
+            inventory->AddEquip(p);
+            return;
+        }
+        Log::Warning("ItemsMoveAnimator: 没有背包，掉落的 {} 放回对象池", p->equipId());
+        Recycle(*p);
+    };
+    Register(piece, TargetType::Inventory, startUIPosition, std::move(parms));
 }
 
 }  // namespace Items

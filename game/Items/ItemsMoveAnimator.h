@@ -22,7 +22,8 @@ class Rectangle;
 }  // namespace Engine::Ui
 namespace Characters::Common {
 class Enemy;
-}
+class Equipment;
+}  // namespace Characters::Common
 
 namespace Items {
 
@@ -75,6 +76,13 @@ public:
     // An enemy's experience drop: the picture flies from the enemy to the experience counter,
     // which is credited when it lands.
     void OnExpDropped(Characters::Common::Enemy* enemy, int exp);
+    // An enemy's equipment drop: a new piece of a random kind flies from the enemy to the
+    // inventory button and enters the inventory when it lands.
+    void OnEquipDropped(Characters::Common::Enemy* enemy);
+    // A piece gained during the battle flies from the point of the interface canvas to the
+    // inventory button and enters the inventory when it lands (in flight it takes no pointer).
+    void FlyEquipToInventory(Characters::Common::Equipment& piece, Engine::Vec2 startUIPosition);
+    static constexpr float EquipFlightDuration = 0.5f;
 
     void OnCreate() override;
     void Start() override;

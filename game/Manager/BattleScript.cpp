@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "Commons/Tools/Const.h"
+#include "Commons/Tools/SpawnFactory.h"
+#include "Items/Equipments/EquipmentData.h"
 
 namespace Manager {
 
@@ -22,8 +24,9 @@ struct KindInfo {
     const char* name;
     BattleScript::Kind kind;
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
+    bool piece = false;       // an equipment kind (required)
 };
-constexpr std::array<KindInfo, 11> kKinds{{
+constexpr std::array<KindInfo, 17> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
     {"back", BattleScript::Kind::Back, false, false, false},
@@ -35,8 +38,14 @@ constexpr std::array<KindInfo, 11> kKinds{{
     {"restart", BattleScript::Kind::Restart, false, false, false},
     {"home", BattleScript::Kind::Home, false, false, false},
     {"locate", BattleScript::Kind::Locate, true, true, true},
+    {"open", BattleScript::Kind::Open, false, true, false},
+    {"levelup", BattleScript::Kind::LevelUp, false, false, false},
+    {"reset", BattleScript::Kind::Reset, false, false, false},
+    {"equip", BattleScript::Kind::Equip, false, true, false, true},
+    {"unequip", BattleScript::Kind::Unequip, false, false, false, true},
+    {"speed", BattleScript::Kind::Speed, false, false, false},
 }};
-constexpr std::array<const char*, 6> kButtons{"start", "back", "pause", "resume", "restart", "home"};
+constexpr std::array<const char*, 7> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed"};
 
 std::string ActionNames() {
     std::string out;
@@ -61,7 +70,30 @@ bool WholeNumber(const Json& v, int& out) {
     return false;
 }
 
+// The equipment kind of "equip" and "unequip": one of the kinds the game has.
+bool ParsePiece(const Json& entry, BattleScript::Action& a, std::string& problem) {
+    const auto piece = entry.find("piece");
+    if (piece == entry.end() || !piece->is_string()) {
+        problem = "field \"piece\" must name an equipment kind";
+        return false;
+    }
+    a.piece = piece->get<std::string>();
+    const std::vector<std::string> kinds = BattleScript::EquipmentIds();
+    if (std::find(kinds.begin(), kinds.end(), a.piece) != kinds.end()) return true;
+    std::string known;
+    for (const std::string& k : kinds) known += (known.empty() ? "" : ", ") + k;
+    problem = fmt::format("piece \"{}\" is no equipment kind (one of: {})", a.piece, known);
+    return false;
+}
+
 }  // namespace
+
+std::vector<std::string> BattleScript::EquipmentIds() {
+    std::vector<std::string> ids;
+    for (const auto& data : Commons::Tools::SpawnFactory::Equipments())
+        if (data) ids.push_back(data->equipId);
+    return ids;
+}
 
 const char* BattleScript::KindName(Kind kind) {
     for (const KindInfo& k : kKinds)
@@ -135,7 +167,8 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             const std::string& key = it.key();
             const bool known = key == "action" || key == "at" || (key == "card" && info->card) ||
-                               ((key == "row" || key == "col") && info->cell) || (key == "button" && info->button);
+                               ((key == "row" || key == "col") && info->cell) || (key == "button" && info->button) ||
+                               (key == "piece" && info->piece);
             if (!known) return fail(fmt::format("\"{}\" takes no field \"{}\"", kindName, key));
         }
 
@@ -168,8 +201,9 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
             a.button = button->get<std::string>();
             if (std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) { return a.button == b; }) ==
                 kButtons.end())
-                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart or home)", a.button));
+                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home or speed)", a.button));
         }
+        if (std::string problem; info->piece && !ParsePiece(entry, a, problem)) return fail(problem);
         out.actions.push_back(std::move(a));
         ++index;
     }

@@ -30,6 +30,12 @@ public:
         Restart,  // the pause panel's restart button (opening the panel first when it is closed)
         Home,     // the pause panel's home button (the same)
         Locate,   // no input: logs where a card, a cell or a button is on the screen
+        Open,     // tap the ally standing on a cell: its detail popup opens (or closes, when shown)
+        LevelUp,  // the detail popup's level-up button
+        Reset,    // the detail popup's reset button
+        Equip,    // drag an inventory piece of a kind onto the ally standing on a cell
+        Unequip,  // click a piece of a kind worn by the character shown in the detail popup
+        Speed,    // the speed button: switches between 1x and 2x
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
@@ -38,7 +44,8 @@ public:
         std::string card;    // Deck, Select, Drag, Locate
         int row = -1;        // Tap, Drag, Locate
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home
+        std::string button;  // Locate: start, back, pause, resume, restart, home, speed
+        std::string piece;   // Equip, Unequip: an equipment kind's id
     };
 
     static constexpr double MaxDuration = 7200;
@@ -53,6 +60,8 @@ public:
                       BattleScript& out, std::string& error);
     static bool Load(const std::string& path, const std::vector<std::string>& deck, BattleScript& out,
                      std::string& error);
+    // The equipment kinds a script may name (the ids under the equipment folder).
+    static std::vector<std::string> EquipmentIds();
 
     static const char* KindName(Kind kind);
 };

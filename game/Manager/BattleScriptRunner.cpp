@@ -4,7 +4,15 @@
 #include <fstream>
 
 #include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
+#include "Characters/Common/Equipment.h"
+#include "Characters/Controller/EquipmentManager.h"
+#include "Characters/Controller/StatsController.h"
+#include "physics/Collider.h"
+#include "UI/Components/EquipSlot.h"
+#include "UI/Menu/InventoryPopup.h"
+#include "UI/Popups/CharDetailPopup.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/PositionConvert2D.h"
@@ -16,6 +24,7 @@
 #include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "UI/Popups/SettingPopup.h"
+#include "UI/Components/SpeedToggle.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -73,6 +82,10 @@ Vec2 TopLeft(Vec2 p) { return {p.x, Engine::Platform::ScreenSize().y - p.y}; }
 double Round3(double v) { return std::round(v * 1000) / 1000; }
 
 Engine::Ui::Button* ButtonNamed(const std::string& name) {
+    if (name == "speed") {
+        auto* toggle = UI::Components::SpeedToggle::Instance();
+        return toggle ? toggle->GetNode().Find<Engine::Ui::Button>() : nullptr;
+    }
     if (name == "start" || name == "back") {
         auto* scene = FindInScene<Scenes::GameScene>();
         if (!scene) return nullptr;
@@ -140,6 +153,8 @@ void BattleScriptRunner::Start() {
     Commons::Tools::GlobalEvents::OnBreadCountChanged.Add(this, &BattleScriptRunner::OnBreadCountChanged);
     Commons::Tools::GlobalEvents::OnExpCountChanged.Add(this, &BattleScriptRunner::OnExpCountChanged);
     Commons::Tools::GlobalEvents::OnCardDropped.Add(this, &BattleScriptRunner::OnCardDropped);
+    Commons::Tools::GlobalEvents::OnEquipAddedToCharacter.Add(this, &BattleScriptRunner::OnEquipAddedToCharacter);
+    Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Add(this, &BattleScriptRunner::OnEquipRemovedFromCharacter);
     _listening = true;
     Engine::Log::Info("BattleScript: {} 个操作，运行 {} 秒", script.actions.size(), script.duration);
     StartRoutine(Play());
@@ -150,6 +165,9 @@ void BattleScriptRunner::OnDestroying() {
         Commons::Tools::GlobalEvents::OnBreadCountChanged.Remove(this, &BattleScriptRunner::OnBreadCountChanged);
         Commons::Tools::GlobalEvents::OnExpCountChanged.Remove(this, &BattleScriptRunner::OnExpCountChanged);
         Commons::Tools::GlobalEvents::OnCardDropped.Remove(this, &BattleScriptRunner::OnCardDropped);
+        Commons::Tools::GlobalEvents::OnEquipAddedToCharacter.Remove(this, &BattleScriptRunner::OnEquipAddedToCharacter);
+        Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Remove(this,
+                                                                         &BattleScriptRunner::OnEquipRemovedFromCharacter);
         _listening = false;
     }
     if (_isInstance && !_finished) Finish("cut short");
@@ -190,7 +208,8 @@ void BattleScriptRunner::Sample(double t) {
                                {"allies", allies},
                                {"enemies", enemies},
                                {"paused", GameManager::IsPaused},
-                               {"buffCards", std::move(buffCards)}});
+                               {"buffCards", std::move(buffCards)},
+                               {"equipment", EquipmentSample()}});
 }
 
 void BattleScriptRunner::SnapshotCells() {
@@ -407,9 +426,20 @@ Engine::Routine BattleScriptRunner::OpenPausePanel() {
     if (Engine::Ui::Button* pause = ButtonNamed("pause"); pause && Centre(&pause->GetNode(), p)) co_await Click(p);
 }
 
+Engine::Routine BattleScriptRunner::PressSpeed(const BattleScript::Action& action) {
+    Vec2 p{};
+    Engine::Ui::Button* button = ButtonNamed("speed");
+    if (!button || !Centre(&button->GetNode(), p) || !OnScreen(p)) {
+        Skip(action, "no speed button on the screen");
+        co_return;
+    }
+    co_await Click(p);
+}
+
 Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) {
     Vec2 p{}, q{};
     switch (action.kind) {
+        case Kind::Speed: co_await PressSpeed(action); co_return;
         case Kind::Deck: {
             auto* deck = UI::Popups::CardDeckPopup::Instance();
             Items::Cards::Card* card = deck ? deck->GetCard(action.card) : nullptr;
@@ -516,7 +546,181 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
             Event({{"type", "located"}, {"what", what}, {"x", std::lround(t.x)}, {"y", std::lround(t.y)}});
             co_return;
         }
+        case Kind::Open: co_await OpenCharacter(action); co_return;
+        case Kind::LevelUp:
+        case Kind::Reset: co_await PressDetailButton(action); co_return;
+        case Kind::Equip: co_await EquipPiece(action); co_return;
+        case Kind::Unequip: co_await UnequipPiece(action); co_return;
     }
+}
+
+// ---- growth -------------------------------------------------------------------------------------
+
+namespace {
+
+// The living ally standing on the cell, or none.
+Characters::Common::Ally* AllyOn(int row, int col) {
+    UI::Cell* cell = UI::CellManager::GetCell(row, col);
+    auto* ally = cell ? dynamic_cast<Characters::Common::Ally*>(cell->allyOwner.Get()) : nullptr;
+    return ally && !ally->isDeath() ? ally : nullptr;
+}
+
+// The middle of the ally's click area on the screen.
+bool ClickAreaPoint(const Characters::Common::Character& c, Vec2& out) {
+    const Engine::Collider* area = c.buttonCollider.Get();
+    if (!area) return false;
+    out = Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(area->WorldBounds().Center());
+    return true;
+}
+
+// The detail popup when it shows a character and is not on its way out.
+UI::Popups::CharDetailPopup* ShownDetails() {
+    auto* popup = UI::Popups::CharDetailPopup::Instance();
+    if (!popup || !popup->isShowing() || popup->IsHiding() || !UI::Popups::CharDetailPopup::ShowingCharacter())
+        return nullptr;
+    return popup;
+}
+
+Json PieceIds(const std::vector<Characters::Common::Equipment*>& pieces) {
+    Json ids = Json::array();
+    for (const auto* p : pieces) ids.push_back(p->equipId());
+    return ids;
+}
+
+}  // namespace
+
+Engine::Routine BattleScriptRunner::OpenCharacter(const BattleScript::Action& action) {
+    Vec2 p{};
+    Characters::Common::Ally* ally = AllyOn(action.row, action.col);
+    if (!ally || !ClickAreaPoint(*ally, p) || !OnScreen(p)) {
+        Skip(action, "no ally on the screen at that cell");
+        co_return;
+    }
+    co_await Click(p);
+}
+
+Engine::Routine BattleScriptRunner::PressDetailButton(const BattleScript::Action& action) {
+    UI::Popups::CharDetailPopup* popup = ShownDetails();
+    Engine::Ui::Button* button = nullptr;
+    if (popup) button = action.kind == Kind::LevelUp ? popup->levelUpButton.Get() : popup->resetButton.Get();
+    Vec2 p{};
+    if (!button || !Centre(&button->GetNode(), p) || !OnScreen(p)) {
+        Skip(action, "no character's details are open");
+        co_return;
+    }
+    if (!button->Interactive()) {
+        Skip(action, action.kind == Kind::LevelUp ? "level-up is not possible now" : "reset is not possible now");
+        co_return;
+    }
+    Engine::Handle<Characters::Common::Character> shown(UI::Popups::CharDetailPopup::ShowingCharacter());
+    co_await Click(p);
+    if (Characters::Common::Character* c = shown.Get())
+        Event({{"type", action.kind == Kind::LevelUp ? "level up" : "reset"}, {"id", c->charId}, {"row", c->Row()},
+               {"level", c->stats->Level()}, {"exp", UI::Counter::ExpCounterPopup::Count()}});
+}
+
+Engine::Routine BattleScriptRunner::EquipPiece(const BattleScript::Action& action) {
+    using Characters::Common::Equipment;
+    UI::Menu::InventoryPopup* inventory = UI::Menu::InventoryPopup::Instance();
+    Characters::Common::Ally* ally = AllyOn(action.row, action.col);
+    Vec2 target{};
+    if (!ally || !ClickAreaPoint(*ally, target) || !OnScreen(target)) {
+        Skip(action, "no ally on the screen at that cell");
+        co_return;
+    }
+    auto findPiece = [&action, inventory]() -> Equipment* {
+        if (!inventory) return nullptr;
+        for (Equipment* e : inventory->Pieces())
+            if (e->equipId() == action.piece && !e->isInFlight && e->state == Characters::Common::EquipmentState::InInventory)
+                return e;
+        return nullptr;
+    };
+    if (!findPiece()) {
+        Skip(action, "no " + action.piece + " in the inventory");
+        co_return;
+    }
+    Engine::Handle<Characters::Common::Ally> wearer(ally);
+    // The bag button opens the inventory; the arrows turn to the piece's page.
+    Vec2 p{};
+    if (!inventory->isShowing() || inventory->IsHiding()) {
+        Engine::Node* bag = Engine::FindNode("InventoryButton");
+        if (!bag || !Centre(bag, p)) {
+            Skip(action, "no inventory button on the screen");
+            co_return;
+        }
+        co_await Click(p);
+        const double until = _clock + 0.6;
+        while (_clock < until) co_await Engine::NextFrame();
+    }
+    for (int turns = 0; turns < 64; ++turns) {
+        Equipment* piece = findPiece();
+        int page = -1, slot = -1;
+        if (!piece || !inventory->Find(piece, page, slot) || page == inventory->CurrentPage()) break;
+        Engine::Ui::Button* arrow =
+            page > inventory->CurrentPage() ? inventory->nextButton.Get() : inventory->lastButton.Get();
+        if (!arrow || !Centre(&arrow->GetNode(), p)) break;
+        co_await Click(p);
+    }
+    Equipment* piece = findPiece();
+    int page = -1, slot = -1;
+    if (!piece || !inventory->Find(piece, page, slot) || page != inventory->CurrentPage() ||
+        !Centre(&piece->GetNode(), p) || !OnScreen(p) || !wearer || !ClickAreaPoint(*wearer, target)) {
+        Skip(action, "the piece or the ally is no longer on the screen");
+        co_return;
+    }
+    const int before = wearer->equipManager->EquipCount();
+    Engine::Handle<Equipment> dragged(piece);
+    co_await Drag(p, target);
+    const bool worn = wearer && wearer->equipManager->EquipCount() > before;
+    Event({{"type", "equip"}, {"piece", action.piece}, {"row", action.row}, {"col", action.col},
+           {"result", worn ? "worn" : "refused"}});
+    Engine::Log::Info("BattleScript: {} onto the ally on cell {} {}: {}", action.piece, action.row, action.col,
+                      worn ? "worn" : "refused");
+}
+
+Engine::Routine BattleScriptRunner::UnequipPiece(const BattleScript::Action& action) {
+    UI::Popups::CharDetailPopup* popup = ShownDetails();
+    Vec2 p{};
+    const UI::Components::EquipSlot* place = nullptr;
+    if (popup)
+        for (const auto& ref : popup->equipSlots)
+            if (const UI::Components::EquipSlot* s = ref.Get(); s && !s->IsEmpty() && s->CurrentEquipment() &&
+                                                               s->CurrentEquipment()->equipId() == action.piece) {
+                place = s;
+                break;
+            }
+    if (!place || !Centre(&place->GetNode(), p) || !OnScreen(p)) {
+        Skip(action, popup ? "the shown character wears no " + action.piece : "no character's details are open");
+        co_return;
+    }
+    co_await Click(p);
+}
+
+Json BattleScriptRunner::EquipmentSample() {
+    Json out = Json::object();
+    const auto* inventory = UI::Menu::InventoryPopup::Instance();
+    out["inventory"] = inventory ? PieceIds(inventory->Pieces()) : Json::array();
+    Json allies = Json::array();
+    if (auto* pools = Commons::Tools::PoolManager::Instance())
+        for (const auto& h : pools->ActiveAllies()) {
+            auto* c = dynamic_cast<Characters::Common::Character*>(h.Get());
+            if (!c || c->isDeath() || !c->equipManager || c->equipManager->EquipCount() == 0) continue;
+            const UI::Cell* cell = c->currentCell.Get();
+            allies.push_back({{"id", c->charId},
+                              {"row", cell ? cell->row : -1},
+                              {"col", cell ? cell->col : -1},
+                              {"pieces", PieceIds(c->equipManager->EquipList())}});
+        }
+    out["allies"] = std::move(allies);
+    return out;
+}
+
+void BattleScriptRunner::OnEquipAddedToCharacter(Characters::Common::Equipment* equipment) {
+    if (equipment) Event({{"type", "piece worn"}, {"piece", equipment->equipId()}});
+}
+
+void BattleScriptRunner::OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment) {
+    if (equipment) Event({{"type", "piece back"}, {"piece", equipment->equipId()}});
 }
 
 }  // namespace Manager

@@ -19,6 +19,9 @@
 namespace Items::Cards {
 class Card;
 }
+namespace Characters::Common {
+class Equipment;
+}
 
 namespace Manager {
 
@@ -64,6 +67,16 @@ private:
     // `out`; none when there is no such card.
     Engine::Routine FindHandCard(std::string id, Engine::Handle<Items::Cards::Card>* out);
     Engine::Routine OpenPausePanel();
+    // Growth: the detail popup of an ally, its buttons, and the pieces of the inventory.
+    Engine::Routine OpenCharacter(const BattleScript::Action& action);
+    Engine::Routine PressDetailButton(const BattleScript::Action& action);
+    Engine::Routine EquipPiece(const BattleScript::Action& action);
+    Engine::Routine UnequipPiece(const BattleScript::Action& action);
+    // The pieces each ally wears and the inventory holds.
+    static nlohmann::json EquipmentSample();
+    void OnEquipAddedToCharacter(Characters::Common::Equipment* equipment);
+    void OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment);
+    Engine::Routine PressSpeed(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);

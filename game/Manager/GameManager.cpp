@@ -7,14 +7,17 @@
 #include <stdexcept>
 
 #include "Characters/Common/AllyDataList.h"
+#include "Characters/Common/CharacterInteraction.h"
 #include "Characters/Common/EnemyDataList.h"
 #include "Commons/AnimationCurveData.h"
+#include "Commons/MaterialsData.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/AllowHidePool.h"
 #include "Commons/Tools/Const.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
+#include "Manager/BattleRecorder.h"
 #include "Manager/SceneManager.h"
 #include "assets/Assets.h"
 #include "input/Platform.h"
@@ -111,6 +114,8 @@ void GameManager::HideTips() {
 void GameManager::HideCharacterAndShowCellCard(bool isHide, std::string_view tipsText) {
     if (!isHide) HideTips();
     else if (!tipsText.empty()) ShowTips(tipsText);
+    // No character opens its details while a card is being placed or allies are being sent home.
+    Characters::Common::CharacterInteraction::IsCharacterClickEnabled = !isHide;
     if (auto* pools = Commons::Tools::PoolManager::Instance()) {
         pools->HideParent(Commons::Tools::AllowHidePool::AllyUnits, isHide);
         pools->HideParent(Commons::Tools::AllowHidePool::EnemyUnits, isHide);
@@ -147,13 +152,23 @@ void GameManager::Start() {
 void GameManager::OnCreate() {
     Engine::Instance<GameManager>::Set(this);
     IsStartGame = false;
+    // Character taps start accepted with each battle (a battle left during a placement must not
+    // leave them off); characters made later never switch them back on.
+    Characters::Common::CharacterInteraction::IsCharacterClickEnabled = true;
     // A battle left from the pause menu starts the next one unpaused (the scene change ended the
     // pause of game time; the flag must follow).
     IsPaused = false;
     // The clock's ticks, or the run's --seed so a battle can be replayed.
-    Engine::Random::SeedFromClock();
+    const int32_t seed = Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();
+    // Recorded from here so it can be resumed (or, resuming, put back where the record began).
+    BattleRecorder::BattleCreated(seed);
     curveDataSO = Engine::Assets::Get<Commons::AnimationCurveData>(Commons::AnimationCurveData::AssetPath);
+    if (auto materials = Engine::Assets::Get<Commons::MaterialsData>(Commons::MaterialsData::AssetPath))
+        materialsData = std::make_shared<Commons::MaterialsData>(*materials);
+    else
+        materialsData = std::make_shared<Commons::MaterialsData>();
+    materialsData->Initialize();
     allyDataSO = Engine::Assets::Get<Characters::Common::AllyDataList>(Characters::Common::AllyDataList::AssetPath);
     enemyDataSO = Engine::Assets::Get<Characters::Common::EnemyDataList>(Characters::Common::EnemyDataList::AssetPath);
 }

@@ -15,6 +15,7 @@ class EnemyDataList;
 }  // namespace Characters::Common
 namespace Commons {
 class AnimationCurveData;
+class MaterialsData;
 namespace CustomComponent {
 class DamageText;
 }
@@ -53,6 +54,8 @@ public:
     // The battle's data assets, loaded on creation and only read. A missing file leaves its
     // pointer empty (the loader has logged the file); readers treat that as no data.
     std::shared_ptr<const Commons::AnimationCurveData> curveDataSO;
+    // The battle's named materials, looked up by the highlight buttons; built on creation.
+    std::shared_ptr<Commons::MaterialsData> materialsData;
     std::shared_ptr<const Characters::Common::AllyDataList> allyDataSO;
     std::shared_ptr<const Characters::Common::EnemyDataList> enemyDataSO;
 

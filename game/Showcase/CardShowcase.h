@@ -1,10 +1,10 @@
 #pragma once
-// The battle's cards and counters on the real board, before the battle manager exists:
-// `breadfront --scene CardShowcase` opens the deck, the hand and the counters; deck clicks fill
-// the hand, the start button fills it up to 16 and starts the bread, and ready cards are played by
-// a tap on the card and a cell or by dragging them to the right onto a cell.
-// `--scene CardShowcaseDemo` plays those steps by itself (for screenshots): cards chosen, the
-// battle started, one card played, so every card state is on screen.
+// The battle's cards and counters in the real battle scene with a full purse:
+// `breadfront --scene CardShowcase` is the battle with its deck, hand and counters shown at once
+// (no wait for the opening pan) and 250 bread, so every card can be tried; the battle's own
+// 开始战斗 starts it. `--scene CardShowcaseDemo` plays the first steps by itself (for
+// screenshots): cards chosen, the battle started, one card played, so every card state is on
+// screen.
 #include "core/Core.h"
 
 namespace Showcase {
@@ -14,12 +14,12 @@ public:
     static constexpr const char* kSceneName = "CardShowcase";
     static constexpr const char* kDemoSceneName = "CardShowcaseDemo";
     static constexpr int StartingBread = 250;
+    static constexpr int StartingExp = 1280;
 
     static void Register();
     static void Build();
     static void BuildDemo();
-    // The start of the battle as the showcase does it: hand filled, battle flag set, the deck
-    // hidden, the bread started.
+    // The battle scene's start button handler, as a press of 开始战斗 runs it.
     static void StartBattle();
 };
 

@@ -1,6 +1,5 @@
 #include "Showcase/GrowthShowcase.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,30 +11,24 @@
 #include "Characters/Controller/EquipmentManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Tools/GlobalEvents.h"
-#include "Commons/Tools/LayerFilter.h"
-#include "Commons/Tools/PoolManager.h"
-#include "Commons/Tools/SortingLayer.h"
 #include "Commons/Tools/SpawnFactory.h"
-#include "Items/Equipments/EquipmentData.h"
+#include "Core/ToolKits/CanvasType.h"
+#include "Core/ToolKits/Log.h"
+#include "Core/ToolKits/PositionConvert2D.h"
+#include "Items/Equipments/EquipDragger.h"
 #include "Items/ItemsMoveAnimator.h"
 #include "Manager/GameManager.h"
-#include "Manager/Scenes/BattleUiBuilder.h"
-#include "Manager/Scenes/BoardBuilder.h"
+#include "Manager/Scenes/GameScene.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
-#include "Core/ToolKits/PositionConvert2D.h"
 #include "UI/CellManager.h"
-#include "UI/Counter/BreadCounterPopup.h"
 #include "UI/Counter/ExpCounterPopup.h"
+#include "UI/Menu/EquipDetailPopup.h"
+#include "UI/Menu/InventoryPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
-#include "assets/Templates.h"
-#include "camera/Camera.h"
 #include "input/Platform.h"
 #include "physics/Collider.h"
-#include "ui/Button.h"
-#include "Core/ToolKits/Log.h"
-#include "render/DrawGroup.h"
 #include "scenes/Scenes.h"
-#include "ui/Canvas.h"
+#include "ui/Button.h"
 #include "ui/Rectangle.h"
 
 namespace Showcase {
@@ -52,9 +45,6 @@ public:
         Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Add(this, &GrowthShowcaseDirector::OnPieceBack);
         Commons::Tools::GlobalEvents::OnExpCountChanged.Add(this, &GrowthShowcaseDirector::OnExpChanged);
         _listening = true;
-        Manager::GameManager::IsStartGame = true;
-        if (auto* exp = UI::Counter::ExpCounterPopup::Instance()) exp->PopupShow(0);
-        if (auto* bread = UI::Counter::BreadCounterPopup::Instance()) bread->PopupShow(0);
         StartRoutine(Run());
     }
 
@@ -104,11 +94,29 @@ private:
         const Manager::GameManager* game = Manager::GameManager::Instance();
         UI::Cell* cell = UI::CellManager::GetCell(row, col);
         if (!game || !game->allyDataSO || game->allyDataSO->Count() <= index || !cell) return nullptr;
-        const Characters::Common::AllyData& data = game->allyDataSO->Item(index);
-        return Commons::Tools::SpawnFactory::SpawnAlly(data, *cell);
+        return Commons::Tools::SpawnFactory::SpawnAlly(game->allyDataSO->Item(index), *cell);
+    }
+
+    // The piece of this kind lying in the inventory, or none.
+    static Characters::Common::Equipment* InInventory(const char* id) {
+        auto* inventory = UI::Menu::InventoryPopup::Instance();
+        if (!inventory) return nullptr;
+        for (Characters::Common::Equipment* p : inventory->Pieces())
+            if (p->equipId() == id) return p;
+        return nullptr;
     }
 
     Routine Run() {
+        // The opening pan and the popups coming in, then the start button as the player presses it.
+        co_await Seconds(2.8);
+        auto* scene = FindNode("GameScene") ? FindNode("GameScene")->Find<Manager::Scenes::GameScene>() : nullptr;
+        if (!scene) {
+            Log::Error("GrowthShowcase: no battle scene");
+            co_return;
+        }
+        if (auto* exp = UI::Counter::ExpCounterPopup::Instance())
+            exp->AddExp(GrowthShowcase::StartingExp - UI::Counter::ExpCounterPopup::Count());
+        scene->OnCombatStartButtonClick();
         co_await Seconds(0.2);
         Characters::Common::Ally* ally = Place(1, 2, 4);
         Handle<Characters::Common::Ally> other(Place(0, 4, 6));
@@ -117,13 +125,16 @@ private:
             co_return;
         }
         Handle<Characters::Common::Ally> shown(ally);
-        co_await Seconds(2.0);
+        co_await Seconds(2.2);
         if (!shown) co_return;
-        // The tap on the ally, as the pointer would deliver it.
+        // The tap on the ally, as the pointer would deliver it, and the bag button.
         if (Node* button = shown->GetNode().FindPath("HeadFollower/ButtonCollider"))
             if (auto* tap = button->Find<Characters::Common::CharacterInteraction>()) tap->OnTap();
+        auto* inventory = UI::Menu::InventoryPopup::Instance();
+        if (inventory) inventory->Toggle();
         auto* popup = UI::Popups::CharDetailPopup::Instance();
-        if (!popup) co_return;
+        auto* card = UI::Menu::EquipDetailPopup::Instance();
+        if (!popup || !inventory || !card) co_return;
         for (int i = 0; i < 5; ++i) {
             co_await Seconds(0.15);
             popup->OnLevelUpButtonClick();
@@ -132,85 +143,51 @@ private:
         Log::Info("GrowthShowcase: level {}, spent {}, experience left {}", shown->stats->Level(),
                   shown->stats->levelUpCost, UI::Counter::ExpCounterPopup::Count());
 
-        // One piece of every kind, as the battle start hands them out; three go on the ally.
-        std::vector<Characters::Common::Equipment*> pieces = Commons::Tools::SpawnFactory::SpawnAllEquip();
-        auto piece = [&](const char* id) -> Characters::Common::Equipment* {
-            for (auto* p : pieces)
-                if (p && p->equipId() == id) return p;
-            return nullptr;
-        };
+        // Three pieces from the inventory through their card's equip button; the fourth is refused.
         for (const char* id : {"equip_sword", "equip_armor", "equip_clover", "equip_shield"}) {
+            co_await Seconds(0.2);
+            Characters::Common::Equipment* p = InInventory(id);
+            auto* dragger = p ? p->GetNode().Find<Items::Equipments::EquipDragger>() : nullptr;
+            if (!dragger || !shown) continue;
+            dragger->OnClick();
             co_await Seconds(0.15);
-            Characters::Common::Equipment* p = piece(id);
-            if (!p || !shown) continue;
-            if (shown->equipManager->AddEquip(*p)) {
-                Commons::Tools::GlobalEvents::NotifyOnEquipAddedToCharacter(p);
-                Log::Info("GrowthShowcase: {} put on", id);
-            } else {
-                Log::Info("GrowthShowcase: {} refused", id);
-            }
+            const int before = shown->equipManager->EquipCount();
+            card->OnEquipButtonClicked();
+            Log::Info("GrowthShowcase: {} {}", id, shown->equipManager->EquipCount() > before ? "put on" : "refused");
         }
-        // The pieces left over belong in the inventory, which this scene does not have.
-        for (auto* p : pieces)
-            if (p && p->state == Characters::Common::EquipmentState::InInventory) p->GetNode().Activate(false);
         if (shown)
-            Log::Info("GrowthShowcase: wearing {}, attack {}, health {}", shown->equipManager->EquipCount(),
-                      shown->stats->AttackOrigin(), shown->stats->MaxHealth());
+            Log::Info("GrowthShowcase: wearing {}, attack {}, health {}, inventory {}", shown->equipManager->EquipCount(),
+                      shown->stats->AttackOrigin(), shown->stats->MaxHealth(), inventory->Pieces().size());
         co_await Seconds(0.5);
         if (popup->resetButton) LogPoint("reset button", TopLeftPixels(CentreOf(popup->resetButton->GetNode())));
         if (popup->closeButton) LogPoint("close button", TopLeftPixels(CentreOf(popup->closeButton->GetNode())));
         if (other && other->buttonCollider)
             LogPoint("other ally", TopLeftPixels(Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(
                                        other->buttonCollider->WorldBounds().Center())));
+        Log::Info("GrowthShowcase: equipped");
+
+        // Pieces won in the battle fly in from the board, one after another, until page two opens.
+        co_await Seconds(1.0);
+        auto* animator = Items::ItemsMoveAnimator::Instance();
+        for (int i = 0; i < GrowthShowcase::ExtraPieces && animator; ++i) {
+            if (Characters::Common::Equipment* p = Commons::Tools::SpawnFactory::SpawnEquipByRandom())
+                animator->FlyEquipToInventory(*p, Core::ToolKits::PositionConvert2D::WorldPointToUIPoint(
+                                                      {2.0f + 0.6f * static_cast<float>(i), 0.5f},
+                                                      Core::ToolKits::CanvasType::UICanvas));
+            co_await Seconds(0.12);
+        }
+        co_await Seconds(1.2);
+        Log::Info("GrowthShowcase: inventory {} pieces, page {} of {}", inventory->Pieces().size(),
+                  inventory->CurrentPage() + 1, inventory->PageCount());
     }
 };
 
-void BuildScene() {
-    Commons::Tools::LayerFilter::RegisterLayers();
-    Node* managerNode = Node::CreateRoot("GameManager");
-    auto* game = managerNode->Add<Manager::GameManager>();
-
-    Camera* camera = Camera::CreateMain();
-    camera->GetNode().SetPosition({Manager::Scenes::GameSceneBuilder::CameraStartX + 4.2f, 0, -10});
-    camera->size = Manager::Scenes::GameSceneBuilder::CameraStartSize;
-    camera->background = {0.702f, 0.898f, 0.988f, 1};
-    game->mainCamera = camera;
-
-    auto* pools = Node::CreateRoot("PoolManager")->Add<Commons::Tools::PoolManager>();
-    Node* allyUnits = Node::CreateRoot("AllyUnits");
-    Node* enemyUnits = Node::CreateRoot("EnemyUnits");
-    for (Node* group : {allyUnits, enemyUnits}) {
-        auto* g = group->Add<DrawGroup>();
-        g->SetLayer(Commons::Tools::SortingLayer::Hide);
-        g->SetEnabled(false);
-    }
-    Commons::Tools::PoolManager::SetUnitClassifier([](Component& c) {
-        using Side = Commons::Tools::PoolManager::UnitSide;
-        switch (Characters::Common::Character::TypeOf(dynamic_cast<const Characters::Common::Character*>(&c))) {
-            case Characters::Common::CharacterType::Ally: return Side::Ally;
-            case Characters::Common::CharacterType::Enemy: return Side::Enemy;
-            default: return Side::None;
-        }
-    });
-    pools->allyUnits = allyUnits;
-    pools->enemyUnits = enemyUnits;
-    pools->sceneObjects = Node::CreateRoot("SceneObjects");
-    pools->particleSystems = Node::CreateRoot("ParticleSystems");
-    pools->projectiles = Node::CreateRoot("Projectiles");
-    pools->equipments = Node::CreateRoot("Equipments");
-
-    Manager::Scenes::GameSceneBuilder::BuildScenery();
-    Manager::Scenes::BoardBuilder::Build(true);
-    Manager::Scenes::BattleUiBuilder::BattleUi ui = Manager::Scenes::BattleUiBuilder::Build(*game, *pools);
-    ui.exp->defaultExpCount = GrowthShowcase::StartingExp;
-    Items::ItemsMoveAnimator::Create(ui.bread->GetNode().Find<Ui::Rectangle>(), ui.exp->GetNode().Find<Ui::Rectangle>());
-    UI::Popups::CharDetailPopup::Build(ui.uiCanvas->GetNode());
-    Node::CreateRoot("GrowthShowcaseDirector")->Add<GrowthShowcaseDirector>();
-}
-
 }  // namespace
 
-void GrowthShowcase::Build() { BuildScene(); }
+void GrowthShowcase::Build() {
+    Manager::Scenes::GameSceneBuilder::Build();
+    Node::CreateRoot("GrowthShowcaseDirector")->Add<GrowthShowcaseDirector>();
+}
 
 }  // namespace Showcase
 

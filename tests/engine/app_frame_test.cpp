@@ -1,6 +1,7 @@
 // The frame function: phase order, core passes in their slots, startup hooks and the harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "core/Frame.h"
+#include "time/Time.h"
 
 using namespace Engine;
 
@@ -128,4 +130,46 @@ TEST(AppFrameTest, ObjectsSpawnedByPointerHandlersStartAndUpdateInTheSameFrame) 
     app.Step();
     ASSERT_NE(g_spawned, nullptr);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"Start", "Update", "Post"}));
+}
+
+// A catch-up runs its frames back to back inside one frame call (or a chunk per call), each with
+// the frame time its source gives, without the render phase; the real frame time of those calls
+// is not used, and the end runs once, between frames.
+TEST(AppFrameTest, ACatchUpRunsItsFramesInChunksWithoutDrawing) {
+    TestApp app({.dt = 0.05});
+    RegisterMarks();
+    std::vector<double> times{0.01, 0.02, 0.03, 0.04, 0.05};
+    size_t next = 0;
+    int ended = 0;
+    App::CatchUp(
+        [&](double& dt) {
+            if (next >= times.size()) return false;
+            dt = times[next++];
+            return true;
+        },
+        2, [&] { ++ended; });
+    EXPECT_TRUE(App::IsCatchingUp());
+    g_trace.clear();
+    g_recording = true;
+    const uint64_t before = Time::Frame();
+    app.Step();
+    EXPECT_EQ(Time::Frame(), before + 2) << "one chunk of two frames";
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "13"), 0) << "nothing drawn";
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "12"), 2) << "but laid out";
+    EXPECT_DOUBLE_EQ(Time::RealFrameTime(), 0.02);
+    app.Step();
+    EXPECT_EQ(ended, 0);
+    app.Step();  // the last frame, then the source is dry: the end runs, and no real frame
+    g_recording = false;
+    EXPECT_EQ(Time::Frame(), before + 5);
+    EXPECT_NEAR(Time::RealNow(), 0.15, 1e-12);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(App::IsCatchingUp());
+    g_trace.clear();
+    g_recording = true;
+    app.Step();
+    g_recording = false;
+    EXPECT_EQ(Time::Frame(), before + 6);
+    EXPECT_DOUBLE_EQ(Time::RealFrameTime(), 0.05) << "real frames again";
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "13"), 1);
 }

@@ -160,3 +160,53 @@ TEST(InputTest, HarnessResetsInputBetweenApps) {
     EXPECT_EQ(Platform::ScreenSize(), (Vec2{800, 600}));
     EXPECT_FALSE(Platform::HasTouch());
 }
+
+// A resumed battle feeds back what each snapshot took in: the events come back out of a snapshot
+// as plain data, in order, and fed into a fresh input (another program) they give the same
+// snapshot. What was fed but not yet taken can be dropped.
+TEST(InputTest, WhatASnapshotTookInFeedsBackToTheSameSnapshot) {
+    std::vector<std::vector<InputEvent>> frames;
+    std::vector<std::string> seen;
+    auto describe = [] {
+        return Phases() + " m" + std::to_string(int(Input::MousePos().x)) + "," + std::to_string(int(Input::MousePos().y)) +
+               " p" + std::to_string(Input::ButtonPressed(0)) + " r" + std::to_string(Input::ButtonReleased(0)) + " w" +
+               std::to_string(Input::Wheel()) + " k" + std::to_string(Input::KeyPressed(Key::F));
+    };
+    {
+        TestApp app;
+        Input::InjectMouseMove({10, 20});
+        Input::InjectMouseButton(0, true);
+        Input::InjectTouchDown(3, {5, 5});
+        app.Step();
+        frames.push_back(Input::SnapshotEvents());
+        seen.push_back(describe());
+        Input::InjectTouchMove(3, {7, 9});
+        Input::InjectMouseButton(0, false);
+        Input::InjectWheelNotches(-2);
+        Input::InjectKey(Key::F, true);
+        app.Step();
+        frames.push_back(Input::SnapshotEvents());
+        seen.push_back(describe());
+        Input::InjectTouchUp(3, {7, 9});
+        Input::InjectKey(Key::F, false);
+        app.Step();
+        frames.push_back(Input::SnapshotEvents());
+        seen.push_back(describe());
+    }
+    ASSERT_EQ(frames[0].size(), 3u);
+    EXPECT_EQ(frames[0][2].type, InputEvent::Type::TouchDown);
+    EXPECT_EQ(frames[0][2].id, 3);
+    TestApp app;
+    Input::InjectMouseMove({999, 999});
+    Input::DropPending();
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (const InputEvent& e : frames[f]) Input::Feed(e);
+        app.Step();
+        EXPECT_EQ(describe(), seen[f]) << "frame " << f;
+    }
+    // Fed events with an id that means nothing are refused like injected ones.
+    Input::Feed({InputEvent::Type::MouseDown, 7, {}, 0});
+    Input::Feed({InputEvent::Type::KeyDown, 99, {}, 0});
+    app.Step();
+    EXPECT_TRUE(Input::SnapshotEvents().empty());
+}

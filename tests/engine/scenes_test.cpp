@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/App.h"
 #include "app/TestApp.h"
 #include "camera/Camera.h"
 #include "core/Core.h"
@@ -186,4 +187,16 @@ TEST_F(ScenesTest, SynchronousLoadIsRefusedInsideAFrame) {
     EXPECT_EQ(FindNode("synced"), nullptr);
     EXPECT_TRUE(Scenes::LoadNow("Test.Sync"));
     EXPECT_NE(FindNode("synced"), nullptr);
+}
+
+// Going down at exit (the world reset after the last frame) is a teardown too, as a scene change
+// is: an equipped ally returning to its pool then flew its pieces to an inventory already gone.
+TEST_F(ScenesTest, TheWorldGoingDownAtExitIsATeardown) {
+    Scenes::Register("Test.Exit", [] { Node::CreateRoot("Ally")->Add<Probe>("ally"); });
+    ASSERT_TRUE(Scenes::LoadNow("Test.Exit"));
+    app.Run(2);
+    g_events.clear();
+    App::ResetAll();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"ally:Destroying(tearing)"}));
+    EXPECT_FALSE(Scenes::IsTearingDown());
 }

@@ -74,3 +74,41 @@ TEST(TimeTest, ClockTicksCountFromYearOne) {
     EXPECT_GT(Time::ClockTicks(), 637134336000000000LL);
     EXPECT_LT(Time::ClockTicks(), 662380416000000000LL);
 }
+
+// The player's fast-forward multiplies scaled time from the next frame: a pause (scale 0) still
+// stops it and a slow motion stays slow relative to it; only 1 and 2 are taken. Resuming a
+// battle can put the clocks back to where a record says they stood.
+TEST(TimeTest, SpeedMultipliesScaledTimeAndTheClocksCanBeSetBack) {
+    TestApp app({.dt = 0.05, .screen = {1920, 1080}});
+    LogCapture cap;
+    Time::SetSpeed(2);
+    EXPECT_EQ(Time::FrameSpeed(), 1.0f) << "from the next frame";
+    app.Step();
+    EXPECT_FLOAT_EQ(Time::Dt(), 0.1f);
+    EXPECT_FLOAT_EQ(Time::RealDt(), 0.05f) << "real time is not sped up";
+    struct Case {
+        float scale;
+        float dt;
+    };
+    for (Case c : {Case{0, 0}, Case{0.25f, 0.025f}, Case{1, 0.1f}}) {
+        Time::SetScale(c.scale);
+        app.Step();
+        EXPECT_FLOAT_EQ(Time::Dt(), c.dt) << "scale " << c.scale;
+    }
+    Time::SetSpeed(3);
+    Time::SetSpeed(0);
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 2);
+    EXPECT_EQ(Time::Speed(), 2.0f);
+    Time::SetSpeed(1);
+    app.Step();
+    EXPECT_FLOAT_EQ(Time::Dt(), 0.05f);
+    EXPECT_EQ(Time::RealFrameTime(), 0.05) << "the frame time as given, at full precision";
+
+    Time::SetClock(123.25, 456.5);
+    EXPECT_EQ(Time::Now(), 123.25);
+    EXPECT_EQ(Time::RealNow(), 456.5);
+    app.Step();
+    EXPECT_EQ(Time::Now(), 123.25 + double(0.05f));
+    Time::SetClock(-1, 0);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 1);
+}

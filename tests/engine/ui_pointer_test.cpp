@@ -109,6 +109,15 @@ TEST_F(PointerTest, HitsComeNearestFirstAcrossCanvasesAndDrawOrder) {
     EXPECT_EQ(TopAt({20, 0}), &child->GetNode());
     child->Rect()->SetSize({0, 100});  // zero size
     EXPECT_EQ(TopAt({20, 0}), &back->GetNode());
+    // A graphic scaled to nothing (a button hidden by its scale) covers nothing, far away or not:
+    // its inverse transform used to map every point onto its pivot, so it took every hit.
+    Image* shrunk = MakeImage(&canvas->GetNode(), "Shrunk", {-300, 150}, {100, 100});
+    shrunk->GetNode().SetLocalScale({0, 0, 1});
+    EXPECT_EQ(TopAt({20, 0}), &back->GetNode());
+    EXPECT_EQ(TopAt({-300, 150}), nullptr);
+    shrunk->GetNode().SetLocalScale({1, 1, 1});
+    EXPECT_EQ(TopAt({-300, 150}), &shrunk->GetNode());
+    shrunk->GetNode().Activate(false);
     top->SetSortOrder(-1);
     popup->SetPointerTarget(true);
     EXPECT_EQ(TopAt({20, 0}), &back->GetNode());  // now below the first canvas

@@ -351,6 +351,18 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
         {R"([1, 2])", {"must be an object"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
+         {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "row": 1, "col": 1}]})",
+         {"action 0", "\"piece\""}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_sword"}]})",
+         {"action 0", "\"row\""}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "unequip", "piece": "equip_sword", "row": 1, "col": 1}]})",
+         {"action 0", "\"unequip\" takes no field"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "open", "row": 1, "col": 12}]})",
+         {"action 0", "off the board"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "levelup", "piece": "equip_sword"}]})",
+         {"action 0", "\"levelup\" takes no field \"piece\""}},
     };
     for (const Case& c : cases) {
         BattleScript script;
@@ -363,4 +375,69 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
     std::string error;
     EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+// Growth through the interface: the ally's popup opened by a tap on it, level-ups paid from the
+// experience, pieces dragged out of the inventory onto it (the fourth refused), one taken off in
+// the popup and the rest by the reset, and every sample telling who wears what and what the
+// inventory holds.
+TEST(BattleScripts, GrowthActionsGoThroughThePopupAndTheInventory) {
+    ScriptRun run(R"({"duration": 30, "actions": [
+        {"at": 3, "action": "deck", "card": "Baker_A1"},
+        {"at": 4, "action": "start"},
+        {"at": 7, "action": "drag", "card": "Baker_A1", "row": 5, "col": 6},
+        {"at": 12, "action": "levelup"},
+        {"at": 12.5, "action": "open", "row": 5, "col": 6},
+        {"at": 13.5, "action": "levelup"},
+        {"at": 14, "action": "levelup"},
+        {"at": 14.5, "action": "equip", "piece": "equip_sword", "row": 5, "col": 6},
+        {"at": 16, "action": "equip", "piece": "equip_armor", "row": 5, "col": 6},
+        {"at": 17.5, "action": "equip", "piece": "equip_clover", "row": 5, "col": 6},
+        {"at": 19, "action": "equip", "piece": "equip_shield", "row": 5, "col": 6},
+        {"at": 21, "action": "unequip", "piece": "equip_armor"},
+        {"at": 23, "action": "unequip", "piece": "equip_armor"},
+        {"at": 24, "action": "reset"}]})",
+                  false);
+    run.RunUntil(13);
+    ASSERT_NE(UI::Counter::ExpCounterPopup::Instance(), nullptr);
+    UI::Counter::ExpCounterPopup::Instance()->AddExp(100);
+    run.RunToEnd();
+    EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
+
+    std::vector<std::string> skipped;
+    for (const Json& e : run.Events("skipped")) skipped.push_back(e["action"].get<std::string>() + " " + e["reason"].get<std::string>());
+    EXPECT_EQ(skipped, (std::vector<std::string>{"levelup no character's details are open",
+                                                 "unequip the shown character wears no equip_armor"}));
+    const auto levels = run.Events("level up");
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0]["level"], 2);
+    EXPECT_EQ(levels[1]["level"], 3);
+    // The price grows with the level: what the two cost is what the reset pays 70 % of.
+    const int spent = 100 - levels[1]["exp"].get<int>();
+    const auto resets = run.Events("reset");
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0]["level"], 1);
+    EXPECT_EQ(resets[0]["exp"], 100 - spent + spent * 7 / 10);
+
+    std::vector<std::string> equips;
+    for (const Json& e : run.Events("equip")) equips.push_back(e["piece"].get<std::string>() + " " + e["result"].get<std::string>());
+    EXPECT_EQ(equips, (std::vector<std::string>{"equip_sword worn", "equip_armor worn", "equip_clover worn",
+                                                "equip_shield refused"}));
+    auto worn = [&](double t) {
+        const Json* s = run.SampleAt(t);
+        EXPECT_NE(s, nullptr) << t;
+        return s ? (*s)["equipment"] : Json();
+    };
+    const Json full = worn(20);
+    ASSERT_EQ(full["allies"].size(), 1u);
+    EXPECT_EQ(full["allies"][0]["row"], 5);
+    EXPECT_EQ(full["allies"][0]["col"], 6);
+    EXPECT_EQ(full["allies"][0]["pieces"], Json({"equip_sword", "equip_armor", "equip_clover"}));
+    EXPECT_EQ(full["inventory"].size(), 4u);
+    const Json after = worn(23);
+    EXPECT_EQ(after["allies"][0]["pieces"], Json({"equip_sword", "equip_clover"}));
+    EXPECT_EQ(after["inventory"].back(), "equip_armor") << "back in the inventory after its flight";
+    const Json reset = worn(27);
+    EXPECT_TRUE(reset["allies"].empty());
+    EXPECT_EQ(reset["inventory"].size(), 7u);
 }

@@ -157,8 +157,10 @@ TEST_F(DetailField, AMouseClickOnAnAllysClickAreaOpensItsPopup) {
     Engine::Camera* cam = Engine::Camera::CreateMain();
     cam->GetNode().SetPosition({0, 0, -10});
     cam->size = 5.4f;  // 100 px per world unit on the 1920 x 1080 test screen
-    Ally* a = Place(2, 3);
-    ASSERT_TRUE(RunUntil([&] { return a->GetNode().Position().x > -8; }) >= 0) << "walked into view";
+    // A cell on the right: the shown popup covers the left half of the board, and the second
+    // click must reach the ally, not the popup.
+    Ally* a = Place(2, 9);
+    ASSERT_TRUE(RunUntil([&] { return a->GetNode().Position().x > 4.5f; }, 6000) >= 0) << "walked into view";
     const Engine::Rect box = a->buttonCollider->WorldBounds();
     auto click = [&] {
         const Engine::Vec2 p = a->buttonCollider->WorldBounds().Center();

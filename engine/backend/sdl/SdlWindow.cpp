@@ -58,6 +58,13 @@ EM_BOOL OnTouchCancel(int, const EmscriptenTouchEvent* e, void*) {
     return EM_FALSE;
 }
 
+// A hidden page gets no frames and a phone may end it there: the game is told at once, from the
+// browser's own event, not on a next frame that may never come.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) Platform::NotifyHidden();
+    return EM_FALSE;
+}
+
 // Phones take a page's WebGL context away under memory pressure or in the background, and without
 // help the canvas stays blank for good. The loss is taken like a lost window context (the renderer
 // lets go of its resources); returning true prevents the default, which would forbid the browser
@@ -138,6 +145,7 @@ bool OpenWindow(const WindowOptions& o) {
     }
 #ifdef __EMSCRIPTEN__
     emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, &OnTouchCancel);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
 #endif
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
@@ -259,10 +267,12 @@ void PumpEvents() {
             case SDL_QUIT: App::RequestExit(); break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, false);
+                if (e.key.keysym.sym == SDLK_f) Input::InjectKey(Key::F, false);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, true);
+                if (e.key.keysym.sym == SDLK_f) Input::InjectKey(Key::F, true);
                 if (e.key.keysym.sym == SDLK_F11 ||
                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
                     SetFullscreen(!IsFullscreen());
@@ -270,7 +280,11 @@ void PumpEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateScreen();
+#ifndef __EMSCRIPTEN__
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Platform::NotifyHidden();
+#endif
                 break;
+            case SDL_APP_WILLENTERBACKGROUND: Platform::NotifyHidden(); break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::InjectMouseMove(MouseToScreen(e.motion.x, e.motion.y));

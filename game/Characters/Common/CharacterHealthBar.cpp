@@ -10,10 +10,24 @@
 namespace Characters::Common {
 
 void CharacterHealthBar::OnCreate() {
+    // Every drawing of the bar, the icons and digits among them, found once: alpha and layer
+    // changes run every frame of a fade.
     std::vector<Engine::SpriteDrawable*> all;
     GetNode().FindAllBelow(all, true);
     _spriteRenderers.clear();
     for (Engine::SpriteDrawable* s : all) _spriteRenderers.emplace_back(s);
+}
+
+void CharacterHealthBar::ApplyOwnerLook() {
+    const bool ally = healthBarOwner == CharacterType::Ally;
+    const Engine::Color color = ally ? AllyHealthBarColor : EnemyHealthBarColor;
+    for (const char* name : {"Fill", "LevelFrame"})
+        if (Engine::Node* n = GetNode().Child(name))
+            if (auto* s = n->Find<Engine::SpriteDrawable>()) s->color = color.WithAlpha(s->color.a);
+    if (Engine::Node* group = GetNode().Child("EquipSlotGroup")) {
+        const Engine::Vec3 p = group->LocalPosition();
+        group->SetLocalPosition({ally ? AllyEquipSlotGroupX : EnemyEquipSlotGroupX, p.y, 0});
+    }
 }
 
 void CharacterHealthBar::OnDestroying() {

@@ -23,6 +23,8 @@ public:
     static constexpr Engine::Vec3 UnitsDigitPos{0.12f, 0, 0};
     static constexpr Engine::Color EnemyHealthBarColor{1, 0.26f, 0.26f, 1};
     static constexpr Engine::Color AllyHealthBarColor{0, 1, 0.3f, 1};
+    static constexpr float AllyEquipSlotGroupX = 0.0f;
+    static constexpr float EnemyEquipSlotGroupX = 1.334f;
 
     CharacterType healthBarOwner = CharacterType::Ally;
     Engine::Ref<Engine::Node> fillTrans;
@@ -44,6 +46,9 @@ public:
     void UpdateEquip(const std::vector<Equipment*>& equipList);
     void SetAlpha(float alpha);
     void SetLayer(int layer);
+    // The side's look, as authored: "Fill" and "LevelFrame" in the side's colour, the equipment
+    // row centred over an ally's bar and off to the right of an enemy's.
+    void ApplyOwnerLook();
     float Alpha() const { return _alpha; }
 
 private:

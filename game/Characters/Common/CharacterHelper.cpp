@@ -5,8 +5,12 @@
 
 #include "Characters/Common/Character.h"
 #include "Characters/Controller/AnimationController.h"
+#include "Characters/Controller/EffectsController.h"
 #include "Commons/Sounds/SoundManager.h"
+#include "Commons/Tools/LayerFilter.h"
+#include "Core/ToolKits/PositionConvert2D.h"
 #include "UI/CellManager.h"
+#include "physics/Physics.h"
 #include "tween/Tween.h"
 
 namespace Characters::Common {
@@ -19,12 +23,38 @@ namespace {
 constexpr float DegToRad = 0.017453292f;
 }
 
+std::vector<Engine::Collider*>& CharacterHelper::OverlapResults() {
+    static std::vector<Engine::Collider*> results;
+    return results;
+}
+
+Engine::Collider* CharacterHelper::FirstClickableAt(Engine::Vec2 screenPoint) {
+    const Engine::Vec2 world = Core::ToolKits::PositionConvert2D::ScreenPointToWorldPoint(screenPoint);
+    std::vector<Engine::Collider*>& results = OverlapResults();
+    if (Engine::Physics::AtPoint(world, Commons::Tools::LayerFilter::CharacterClickableFilter(), results) == 0)
+        return nullptr;
+    return results.front();
+}
+
+void CharacterHelper::HighlightCharacter(Character* target, Engine::Handle<Character>& cache) {
+    if (Character* cached = cache.Get(); cached && cached->effector) cached->effector->SetHighlight(false);
+    cache.Reset();
+    if (!target) return;
+    if (target->effector) target->effector->SetHighlight(true);
+    cache = Engine::Handle<Character>(target);
+}
+
+void CharacterHelper::UnhighlightCharacter(Character* target) {
+    if (target && target->effector) target->effector->SetHighlight(false);
+}
+
 void CharacterHelper::FallCharacter(Character& character, Engine::Vec2 position, std::function<void()> onComplete) {
     Engine::Node* node = &character.GetNode();
     const Engine::Vec3 from = node->Position();
     const Engine::Vec3 to{position.x, position.y, 0};
-    const float d = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
-                              (to.z - from.z) * (to.z - from.z));
+    // The height fallen is measured on the board's plane: the sorting depth (z) is no distance, and
+    // counting it made a short drop look long (a landing sound, a getting-up, a slower fall).
+    const float d = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
     const float duration = std::sqrt(2 * d / Gravity);
     Engine::Handle<Character> who(&character);
     auto land = [who, d, onComplete = std::move(onComplete)] {

@@ -1,20 +1,65 @@
 #pragma once
 // Motions that throw characters around: a drop to a point under gravity (what a carried
 // character does when it is let go) and a ballistic launch during which the character dies (what
-// a heavy blow does to its victim).
+// a heavy blow does to its victim). Also the pointer's view of the board: which character is
+// under a screen point, and the selection look moved from one character to the next while a drag
+// (a piece of equipment, the removal button) passes over them.
 #include <functional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/Core.h"
+#include "physics/Collider.h"
 
 namespace Characters::Common {
 
 class Character;
+class Ally;
+class Enemy;
 
 class CharacterHelper {
 public:
+    // The tag a click area carries for a character type other than Character itself.
+    template <class T> static constexpr std::string_view ClassTag();
+
+    // Turns the selection look of the character in `cache` off and empties it; then, if there is
+    // a target, turns the target's on and keeps it in `cache`. The same target as the cache is
+    // switched off and on again: it stays highlighted.
+    template <class T>
+    static void Highlight(T*& target, Engine::Handle<Character>& cache) {
+        HighlightCharacter(target, cache);
+    }
+    // Turns the target's selection look off and forgets it.
+    template <class T>
+    static void Unhighlight(T*& target) {
+        UnhighlightCharacter(target);
+        target = nullptr;
+    }
+
+    // The character whose click area is under the screen point (the first, nearest the camera).
+    // For a type other than Character the click area must also carry that type's tag ("Ally").
+    template <class T>
+    static bool IsPointerOver(Engine::Vec2 screenPoint, T*& character) {
+        character = nullptr;
+        Engine::Collider* hit = FirstClickableAt(screenPoint);
+        if (!hit) return false;
+        if constexpr (!std::is_same_v<T, Character>) {
+            if (hit->GetNode().Tag() != ClassTag<T>()) return false;
+        }
+        character = hit->GetNode().template FindAbove<T>();
+        return character != nullptr;
+    }
+
+    // The list every pointer test fills, kept so that a drag step allocates nothing.
+    static std::vector<Engine::Collider*>& OverlapResults();
+
     static constexpr float Gravity = 9.8f;
     // A drop farther than this ends with the landing sound and the getting-up animation.
     static constexpr float NoticeableFall = 0.2f;
+
+    // Both motions are tweens linked to the character's nodes, so they end when it goes back to
+    // its pool (the node leaves the board): a flight never carries the object's next life along.
 
     // Moves the character to the point (z 0) in the free-fall time of that height, easing in.
     // onComplete runs on landing; a character that died meanwhile then does nothing more; one
@@ -30,6 +75,14 @@ public:
 
     // The flight time of a launch: 2 v.y / g, 0 for a flat or downward throw.
     static float LaunchFlightTime(float force, float angle);
+
+private:
+    static Engine::Collider* FirstClickableAt(Engine::Vec2 screenPoint);
+    static void HighlightCharacter(Character* target, Engine::Handle<Character>& cache);
+    static void UnhighlightCharacter(Character* target);
 };
+
+template <> constexpr std::string_view CharacterHelper::ClassTag<Ally>() { return "Ally"; }
+template <> constexpr std::string_view CharacterHelper::ClassTag<Enemy>() { return "Enemy"; }
 
 }  // namespace Characters::Common

@@ -1,5 +1,6 @@
 #include "Characters/Common/Equipment.h"
 
+#include "Items/Equipments/EquipDragger.h"
 #include "Items/Equipments/EquipmentData.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
 #include "assets/Templates.h"
@@ -20,6 +21,8 @@ Equipment* Equipment::Template() {
             rect->SetSize({DefaultSize, DefaultSize});
             root.Add<Engine::Ui::Image>();
             root.Add<Equipment>();
+            // Clicks select, take off; drags put on.
+            root.Add<Items::Equipments::EquipDragger>();
         });
     Engine::Node* root = Engine::Templates::Get(TemplatePath);
     return root ? root->Find<Equipment>() : nullptr;

@@ -27,6 +27,14 @@ void CharShadowFitter::SetAlpha(float alpha) {
 }
 
 void CharShadowFitter::PostUpdate() {
+    if (Engine::SpriteDrawable* s = _spriteRenderer.Get()) {
+        if (!IsShadowEnabled) {
+            if (s->GetSprite()) _shadowSprite = s->GetSprite();
+            s->SetSprite(static_cast<const Engine::Sprite*>(nullptr));
+            return;
+        }
+        if (!s->GetSprite() && _shadowSprite) s->SetSprite(_shadowSprite);
+    }
     Engine::Node* figure = skeletonRenderer.Get();
     Engine::Node* parent = GetNode().Parent();
     if (!figure || !parent) return;

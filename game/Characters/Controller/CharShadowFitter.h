@@ -13,6 +13,9 @@ class CharShadowFitter : public Engine::Component {
     BF_COMPONENT(CharShadowFitter)
 public:
     static constexpr float ShadowPadding = 0.3f;
+    // Off: no character shadow is fitted or drawn (a switch for measuring the board with and
+    // without shadows; the simulation never reads it).
+    static inline bool IsShadowEnabled = true;
 
     // Authored: the node whose drawings the shadow follows (the character's "Skeleton").
     Engine::Ref<Engine::Node> skeletonRenderer;
@@ -27,6 +30,7 @@ public:
 
 private:
     Engine::Ref<Engine::SpriteDrawable> _spriteRenderer;
+    const Engine::Sprite* _shadowSprite = nullptr;  // the authored picture, kept while switched off
     // The figure's drawings, found once before the first fit: a skeleton's drawn bounds, or the
     // sprites of a figure drawn without one.
     bool _figureFound = false;

@@ -58,7 +58,7 @@ void EffectsController::FadeOut(float duration) {
 }
 
 void EffectsController::FlashWhite() {
-    if (!_character->GetNode().IsActive() || _isFlashingWhite) return;
+    if (!IsFlashEnabled || !_character->GetNode().IsActive() || _isFlashingWhite) return;
     _isFlashingWhite = true;
     _flashWhiteLeapT = 1;
     SetFillPhase(1);

@@ -18,6 +18,10 @@ namespace Characters::Controller {
 
 class EffectsController : public Common::ICharacterController {
 public:
+    // Off: hits flash nothing (a switch for measuring the board with and without flashes; the
+    // simulation never reads it).
+    static inline bool IsFlashEnabled = true;
+
     explicit EffectsController(Common::Character& character);
 
     void Start() override {}

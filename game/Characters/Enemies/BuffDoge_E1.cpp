@@ -90,7 +90,7 @@ void BuffDoge_E1::BuildTemplate(Engine::Node& root) {
     parts.headY = 1.7f;
     parts.chestY = 0.95f;
     parts.barY = 2.45f;
-    parts.clickSize = {1.3f, 2.0f};
+    parts.clickWidth = 1.3f;
     Common::CharacterTemplateBuilder::Build(root, parts);
     auto* doge = root.Add<BuffDoge_E1>();
     doge->attackTargetLayer = Engine::Layers::Index("Enemy");  // its own layer until its first frame

@@ -15,6 +15,7 @@
 #include "Manager/Scenes/CardGuideBuilder.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
+#include "UI/Components/SpeedToggle.h"
 #include "UI/Components/SpriteNumberGUI.h"
 #include "Commons/CustomComponent/AssetChangeText.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -326,6 +327,28 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
 
     // The card guide and its button.
     ui.guide = CardGuideBuilder::Build(uiNode, CardTemplate(), &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode());
+
+    // The fast-forward, in the top bar left of the card guide's button (over the sky, not a lane).
+    {
+        Image* face = Box(uiNode, "SpeedToggle", {-426, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
+        face->SetSprite("ui_disc");
+        face->SetColor(kPaper);
+        Node* node = &face->GetNode();
+        auto* button = node->Add<Button>();
+        ColorTint tint;
+        tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
+        tint.pressed = {0.72f, 0.72f, 0.72f, 1};
+        button->SetTint(tint);
+        node->Add<DropShadow>()->SetOffset({0, -5});
+        Image* icon = Box(node, "Icon", {0, 12}, {64, 64})->GetNode().Add<Image>();
+        icon->SetPointerTarget(false);
+        Rectangle* caption = Box(node, "Caption", {0, -30}, {100, 40});
+        Text* label = Label(&caption->GetNode(), "Text", "1×", 30, Color::White());
+        label->SetOutline(kInk, 4);
+        auto* toggle = node->Add<UI::Components::SpeedToggle>();
+        toggle->icon = icon;
+        toggle->label = label;
+    }
 
     // The defeat sequence fades the whole interface (and the top layer's flights) away.
     ui.wasted = Commons::Wasted::Create(game.mainCamera.Get(), {uiNode->Add<Group>(), topNode->Add<Group>()});

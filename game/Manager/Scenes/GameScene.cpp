@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "Characters/Common/Equipment.h"
 #include "Commons/Sounds/SoundManager.h"
+#include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/SpawnFactory.h"
 #include "Core/ToolKits/Extensions.h"
@@ -11,6 +13,7 @@
 #include "Manager/GameManager.h"
 #include "Manager/SceneManager.h"
 #include "UI/Menu/BuffCardPopup.h"
+#include "UI/Menu/InventoryPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "ui/Button.h"
 #include "ui/Group.h"
@@ -80,7 +83,7 @@ void GameScene::OnCombatStartButtonClick() {
     Core::ToolKits::Log::Info("GameScene: 战斗开始");
     Commons::Tools::GlobalEvents::NotifyOnGameStateChanged(true);
     GiveRandomBuffCard();
-    // One piece of every equipment kind is given here once the inventory exists.
+    GiveAllEquipments();
 }
 
 void GameScene::GiveRandomBuffCard() {
@@ -91,6 +94,19 @@ void GameScene::GiveRandomBuffCard() {
     } else {
         Core::ToolKits::Log::Warning("GameScene: 没有增益卡面板，不发放开局增益卡");
     }
+}
+
+void GameScene::GiveAllEquipments() {
+    UI::Menu::InventoryPopup* inventory = UI::Menu::InventoryPopup::Instance();
+    for (Characters::Common::Equipment* piece : Commons::Tools::SpawnFactory::SpawnAllEquip()) {
+        if (inventory) {
+            inventory->AddEquip(piece);
+        } else if (auto* pools = Commons::Tools::PoolManager::Instance()) {
+            Core::ToolKits::Log::Warning("GameScene: 没有背包，{} 放回对象池", piece->equipId());
+            pools->Recycle(piece);
+        }
+    }
+    Core::ToolKits::Log::Warning("Add All Equipments");
 }
 
 void GameScene::OnCombatBackButtonClick() {

@@ -48,6 +48,8 @@ public:
     static void Apply(const UIAnimator& step);
 
     void OnCombatStartButtonClick();
+    // One piece of every equipment kind into the inventory (the start's gift).
+    static void GiveAllEquipments();
     void OnCombatBackButtonClick();
     // The opening's steps ran: the camera pan to the board was started.
     bool IsOpened() const { return _opened; }

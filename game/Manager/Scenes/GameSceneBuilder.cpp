@@ -28,6 +28,8 @@
 #include "UI/Popups/CardHandPopup.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "UI/Menu/BuffCardPopup.h"
+#include "UI/Menu/EquipDetailPopup.h"
+#include "UI/Menu/InventoryPopup.h"
 #include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
 #include "assets/Assets.h"
@@ -263,11 +265,15 @@ void GameSceneBuilder::Build() {
         Node* icon = counter ? counter->GetNode().Child("Icon") : nullptr;
         return icon ? icon->Find<Engine::Ui::Rectangle>() : nullptr;
     };
-    Items::ItemsMoveAnimator::Create(iconOf(ui.bread), iconOf(ui.exp));
     Node* canvas = &ui.uiCanvas->GetNode();
-    game->tips = BuildTips(canvas);
-    // A tapped ally opens its detail popup: stats, level-ups and its equipment.
+    // A tapped ally opens its detail popup: stats, level-ups and its equipment. The inventory
+    // beside it holds the pieces nobody wears; pieces fly to its bag button.
     UI::Popups::CharDetailPopup::Build(*canvas);
+    UI::Menu::InventoryPopup* inventory = UI::Menu::InventoryPopup::Build(*canvas);
+    UI::Menu::EquipDetailPopup::Build(*canvas);
+    Engine::Ui::Rectangle* bag = UI::Menu::InventoryPopup::BuildButton(*canvas, inventory);
+    Items::ItemsMoveAnimator::Create(iconOf(ui.bread), iconOf(ui.exp), bag);
+    game->tips = BuildTips(canvas);
     // The buff cards gained: the side's store, and the popup that shows them with its button.
     Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
     UI::Menu::BuffCardPopup::Build(*canvas);

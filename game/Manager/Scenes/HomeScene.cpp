@@ -3,6 +3,7 @@
 #include "Commons/Sounds/SoundManager.h"
 #include "Core/ToolKits/Extensions.h"
 #include "Core/ToolKits/Log.h"
+#include "Manager/BattleRecorder.h"
 #include "Manager/SceneManager.h"
 #include "UI/Buttons/MenuItemButton.h"
 #include "UI/Components/EscapeKey.h"
@@ -53,6 +54,7 @@ void HomeScene::OnCreate() {
         _startButtonText = button->GetNode().FindBelow<Engine::Ui::Text>();
     }
     if (Engine::Ui::Rectangle* scene = scaledScene.Get()) _scaledSceneGroup = scene->GetNode().Find<Engine::Ui::Group>();
+    if (Engine::Ui::Button* button = continueButton.Get()) _continueGroup = button->GetNode().Find<Engine::Ui::Group>();
 }
 
 void HomeScene::Start() {
@@ -67,6 +69,7 @@ void HomeScene::Start() {
     if (UI::Buttons::MenuItemButton* item = settingButton.Get()) item->GetNode().Activate(false);
     // The title waits hidden behind the statement.
     Extensions::SetCanvasActive(_startBtnGroup.Get(), false);
+    Extensions::SetCanvasActive(_continueGroup.Get(), false);
     Engine::Node* tmpl = Engine::Templates::Get(StatementTemplatePath);
     Engine::Ui::Canvas* canvas = mainCanvas.Get();
     if (!tmpl || !canvas) {
@@ -99,6 +102,12 @@ void HomeScene::Load() {
     if (UI::Buttons::MenuItemButton* item = settingButton.Get()) item->GetNode().Activate(true);
     AddStartButtonEvent();
     StartButtonAnimation();
+    // An unfinished battle is offered only when its record can be used; a broken one was refused
+    // (with a warning) and the title looks as if there had been none.
+    Manager::BattleRecorder* recorder = Manager::BattleRecorder::Instance();
+    _offersContinue = recorder && recorder->Offer();
+    Extensions::SetCanvasActive(_continueGroup.Get(), false);
+    if (_offersContinue) Core::ToolKits::Log::Info("HomeScene: 可以继续上次的战斗");
     if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadHomeSceneInitialPrefs();
     SoundManager* sound = SoundManager::Instance();
     if (sound) sound->PlaySound(SoundName::Music_lounge_room, MixerType::Music, true);
@@ -119,6 +128,7 @@ void HomeScene::Load() {
             sceneNode->SetLocalScale({MinScale.x, MinScale.y, 1});
         }
         FadeGroupIn(_startBtnGroup.Get(), EntranceFade);
+        if (_offersContinue) FadeGroupIn(_continueGroup.Get(), EntranceFade);
         FadeGroupIn(_scaledSceneGroup.Get(), EntranceFade);
         // The characters come out of the dark.
         for (const auto& ref : characters)
@@ -133,6 +143,7 @@ void HomeScene::Load() {
     Extensions::SetCanvasActive(_startBtnGroup.Get(), false);
     if (!scene) {
         FadeGroupIn(_startBtnGroup.Get(), 0.3f * AnimDuration);
+        if (_offersContinue) FadeGroupIn(_continueGroup.Get(), 0.3f * AnimDuration);
         return;
     }
     scene->SetAnchoredPosition(MaxPosition);
@@ -152,6 +163,7 @@ void HomeScene::Load() {
             if (Engine::Ui::Image* wall = home->screenWallpaper.Get())
                 Engine::Ui::Tween::Alpha(wall, 1.0f, 0.3f * AnimDuration).Unscaled();
             FadeGroupIn(home->_startBtnGroup.Get(), 0.3f * AnimDuration);
+            if (home->_offersContinue) FadeGroupIn(home->_continueGroup.Get(), 0.3f * AnimDuration);
         });
 }
 
@@ -163,6 +175,15 @@ void HomeScene::PlayDialogue() {
 
 void HomeScene::AddStartButtonEvent() {
     if (Engine::Ui::Button* button = startButton.Get()) button->OnClick.Add(this, &HomeScene::OnStartButtonClick);
+    if (Engine::Ui::Button* button = continueButton.Get())
+        button->OnClick.Add(this, &HomeScene::OnContinueButtonClick);
+}
+
+void HomeScene::OnContinueButtonClick() {
+    if (_isStart || !_loaded || !_offersContinue) return;
+    Manager::BattleRecorder* recorder = Manager::BattleRecorder::Instance();
+    if (!recorder || !recorder->Resume()) return;
+    OnStartButtonClick();
 }
 
 void HomeScene::Update() {
@@ -202,6 +223,13 @@ void HomeScene::OnStartButtonClick() {
     if (_isStart || !_loaded) return;
     _isStart = true;
     if (Engine::Ui::Button* button = startButton.Get()) button->SetInteractive(false);
+    if (Engine::Ui::Button* button = continueButton.Get()) button->SetInteractive(false);
+    if (Engine::Ui::Group* group = _continueGroup.Get(); group && _offersContinue) {
+        Engine::Handle<Engine::Ui::Group> g(group);
+        Engine::Ui::Tween::Alpha(group, 0.0f, 0.3f * AnimDuration).Unscaled().OnDone([g] {
+            Extensions::SetCanvasActive(g.Get(), false);
+        });
+    }
     if (UI::Components::EscapeKey* esc = escapeKey.Get()) esc->opensSettings = false;
     if (SoundManager* sound = SoundManager::Instance()) {
         sound->StopSound(MixerType::Music, 2.0f);

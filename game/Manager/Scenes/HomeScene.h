@@ -35,6 +35,8 @@ class HomeScene : public Engine::Component {
     BF_COMPONENT(HomeScene)
 public:
     static constexpr const char* StartButtonText = "开始游戏";
+    // Offered above the start button when the last battle was left unfinished.
+    static constexpr const char* ContinueButtonText = "继续战斗";
     static constexpr const char* StatementTemplatePath = "Prefabs/UI/GameStatementPopup";
 
     static constexpr float FadeDuration = 0.8f;  // each half of the start text's blink
@@ -49,6 +51,7 @@ public:
     // ---- set by the scene ----
     Engine::Ref<Engine::Ui::Canvas> mainCanvas;
     Engine::Ref<Engine::Ui::Button> startButton;
+    Engine::Ref<Engine::Ui::Button> continueButton;
     Engine::Ref<Engine::Ui::Image> screenWallpaper;
     Engine::Ref<Engine::Ui::Image> screenLogo;
     Engine::Ref<Engine::Ui::Rectangle> scaledScene;
@@ -68,6 +71,9 @@ public:
     bool IsBlinking() const { return _blink.IsPlaying(); }
     Engine::Ui::Text* StartButtonTextLabel() const;
     void OnStartButtonClick();
+    // Resumes the unfinished battle: the same dive into the door, into the battle as it was left.
+    void OnContinueButtonClick();
+    bool IsOfferingContinue() const { return _offersContinue; }
     // Pointer over the start button: the blink holds with the text fully shown; it restarts on exit.
     void OnStartButtonEnter();
     void OnStartButtonExit();
@@ -84,6 +90,8 @@ private:
     void PlayDialogue();
     Engine::Ref<Engine::Ui::Text> _startButtonText;
     Engine::Ref<Engine::Ui::Group> _startBtnGroup;
+    Engine::Ref<Engine::Ui::Group> _continueGroup;
+    bool _offersContinue = false;
     Engine::Ref<Engine::Ui::Group> _scaledSceneGroup;
     Engine::Ref<UI::Popups::GameStatementPopup> _statement;
     Engine::TweenHandle _blink;

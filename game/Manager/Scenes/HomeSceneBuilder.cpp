@@ -193,10 +193,15 @@ void HomeSceneBuilder::Build() {
     Button* button = BigButton(canvasNode, "StartButton", HomeScene::StartButtonText, "ui_button_gold", kInk, {0, -400},
                                {460, 130}, 60);
     button->GetNode().Add<Group>();
+    // Shown only when an unfinished battle waits (the scene decides).
+    Button* resume = BigButton(canvasNode, "ContinueButton", HomeScene::ContinueButtonText, "ui_button_blue", kWhite,
+                               {0, -255}, {460, 120}, 56);
+    resume->GetNode().Add<Group>();
 
     HomeScene* home = Node::CreateRoot("HomeScene")->Add<HomeScene>();
     home->mainCanvas = canvas;
     home->startButton = button;
+    home->continueButton = resume;
     home->screenWallpaper = wallpaper;
     home->screenLogo = logo;
     home->scaledScene = scaled;

@@ -1,5 +1,8 @@
 #include "UI/Buttons/HighlightButton.h"
 
+#include "Commons/MaterialsData.h"
+#include "Manager/GameManager.h"
+
 #include "Commons/Tools/MyColor.h"
 #include "render/Material.h"
 #include "ui/Button.h"
@@ -43,7 +46,11 @@ void HighlightButton::Start() {
     _originalScale = GetNode().LocalScale();
     if (Engine::Ui::Image* image = _image.Get()) {
         // Each button edits its own copy: one lit button must not light every other one.
-        image->SetMaterial(Engine::Material::Create("fill-outline", MaterialName));
+        // The battle's shared material when there is a battle; the title screen makes its own.
+        Engine::MaterialPtr shared;
+        if (const Manager::GameManager* game = Manager::GameManager::Instance(); game && game->materialsData)
+            shared = game->materialsData->GetMaterial(Commons::MaterialName::SpriteFillOutline);
+        image->SetMaterial(shared ? shared : Engine::Material::Create("fill-outline", MaterialName));
         const Engine::MaterialPtr& m = image->MaterialCopy();
         m->SetFloat(OutlineWidth(), 0);
         m->SetColor(OutlineColor(), m->GetColor(OutlineColor(), {1, 1, 1, 1}).WithAlpha(0));

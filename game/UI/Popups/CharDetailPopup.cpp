@@ -200,6 +200,7 @@ void CharDetailPopup::AddEquip(Equipment& equipment) {
 
 void CharDetailPopup::OnEquipAddedToCharacter(Equipment* equipment) {
     if (!equipment) return;
+    SetTip("");
     AddEquip(*equipment);
     if (isShowing()) UpdateEquipInfo(false);
 }
@@ -407,8 +408,9 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     rr->SetSize(kPanelSize);
     root->Add<Group>();
     CharDetailPopup* popup = root->Add<CharDetailPopup>();
-    popup->posDisplay = {110, -20};
-    popup->posHidden = {110, -1300};
+    // Left of the middle, so the inventory on the right stays beside it for dragging pieces over.
+    popup->posDisplay = {-206, -20};
+    popup->posHidden = {-206, -1300};
 
     Rectangle* frame = At(root, "Frame", {-14, -14}, kPanelSize + Vec2{28, 28});
     SlicedImage(frame->GetNode(), "ui_panel_wood", kPanelBorder);

@@ -1,0 +1,74 @@
+#include "Manager/BattleDigest.h"
+
+#include <fmt/format.h>
+
+#include <bit>
+
+#include "Characters/Common/Character.h"
+#include "Characters/Controller/AnimationController.h"
+#include "Characters/Controller/StatsController.h"
+#include "Commons/Tools/PoolManager.h"
+#include "Manager/GameManager.h"
+#include "Manager/Scenes/EnemySpawnManager.h"
+#include "UI/Counter/BreadCounterPopup.h"
+#include "UI/Counter/CoinCounterPopup.h"
+#include "UI/Counter/ExpCounterPopup.h"
+#include "random/Random.h"
+#include "time/Time.h"
+
+namespace Manager {
+
+namespace {
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+}  // namespace
+
+std::string BattleDigest::Describe() {
+    std::string out;
+    out += fmt::format("clock {:016x} scale {:08x} speed {:08x} random {:016x}\n", Bits(Engine::Time::Now()),
+                       Bits(Engine::Time::Scale()), Bits(Engine::Time::Speed()), Engine::Random::BattleState());
+    out += fmt::format("bread {} exp {} coin {} started {} paused {}\n", UI::Counter::BreadCounterPopup::Count(),
+                       UI::Counter::ExpCounterPopup::Count(), UI::Counter::CoinCounterPopup::CoinCount(),
+                       GameManager::IsStartGame, GameManager::IsPaused);
+    if (const auto* spawner = Scenes::EnemySpawnManager::Instance())
+        out += fmt::format("wave {} timer {:016x} entries {}\n", spawner->NextWave(), Bits(spawner->WaveTimer()),
+                           spawner->Waves().size());
+    auto* pools = Commons::Tools::PoolManager::Instance();
+    if (!pools) return out + "no pools\n";
+    for (const auto* list : {&pools->ActiveAllies(), &pools->ActiveEnemies()})
+        for (const auto& h : *list) {
+            auto* c = dynamic_cast<Characters::Common::Character*>(h.Get());
+            if (!c) continue;
+            const Engine::Vec3 p = c->GetNode().Position();
+            out += fmt::format("{} {} r{} x{:08x} y{:08x}", list == &pools->ActiveAllies() ? "ally" : "enemy", c->charId,
+                               c->Row(), Bits(p.x), Bits(p.y));
+            if (c->stats)
+                out += fmt::format(" lv{} lost{:08x} max{:08x}", c->stats->Level(), Bits(c->stats->LostHealth()),
+                                   Bits(c->stats->MaxHealth()));
+            if (c->animator) out += fmt::format(" s{}", int(c->animator->animState()));
+            out += c->isDeath() ? " dead\n" : "\n";
+        }
+    return out;
+}
+
+uint64_t BattleDigest::Hash(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+int BattleDigest::Living(bool allies) {
+    auto* pools = Commons::Tools::PoolManager::Instance();
+    if (!pools) return 0;
+    int n = 0;
+    for (const auto& h : allies ? pools->ActiveAllies() : pools->ActiveEnemies())
+        if (auto* c = dynamic_cast<Characters::Common::Character*>(h.Get()); c && !c->isDeath()) ++n;
+    return n;
+}
+
+std::string BattleDigest::Compute() { return fmt::format("{:016x}", Hash(Describe())); }
+
+}  // namespace Manager
