@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
         monkeyOptions.maxGrowth = 0.05;
         monkeyOptions.warmupSamples = 2;
     }
-    if (monkeyOptions.restarts > 0) monkeyOptions.warmupSamples = 10;
+    // The pools fill during the first restarts; growth is measured from the third on.
+    if (monkeyOptions.restarts > 0) monkeyOptions.warmupSamples = 3;
 
     Engine::Log::SetEcho(true);
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);

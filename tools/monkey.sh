@@ -8,11 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
-if [ "${1:-}" = "--asan" ]; then build=build-asan; shift; fi
+if [ "${1:-}" = "--asan" ]; then build="build-asan"; shift; fi
 seed="${1:-1}"
 frames="${2:-100000}"
 game="$build/breadfront"
-[ -x "$game" ] || { echo "monkey: no $game; build it first (cmake --build --preset ${build#build-})" >&2; exit 2; }
+[ -x "$game" ] || { echo "monkey: no $game; build it first (cmake --build --preset default, or asan)" >&2; exit 2; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 start=$(date +%s)

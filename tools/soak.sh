@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=build minutes=30 restarts=100 seed=1
 while [ $# -gt 0 ]; do
   case "$1" in
-    --asan) build=build-asan ;;
+    --asan) build="build-asan" ;;
     --minutes) minutes="$2"; shift ;;
     --restarts) restarts="$2"; shift ;;
     --seed) seed="$2"; shift ;;
@@ -33,9 +33,10 @@ fi
 if [ "$restarts" -gt 0 ]; then
   start=$(date +%s)
   # Warnings go to standard error; the leak checker's report too, so it is kept.
-  "$game" --headless --monkey "$seed" --restarts "$restarts" 2>/tmp/soak-restarts.$$ | grep '^monkey: ' || status=1
-  grep -A30 'LeakSanitizer\|runtime error' /tmp/soak-restarts.$$ >&2 && status=1
-  rm -f /tmp/soak-restarts.$$
+  err="$(mktemp)"
+  "$game" --headless --monkey "$seed" --restarts "$restarts" 2>"$err" | grep '^monkey: ' || status=1
+  grep -A30 'LeakSanitizer\|runtime error' "$err" >&2 && status=1
+  rm -f "$err"
   echo "soak: $restarts restarts in $(( $(date +%s) - start )) s of wall time" >&2
 fi
 exit $status

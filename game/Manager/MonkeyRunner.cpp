@@ -540,7 +540,9 @@ bool MonkeyRunner::PlanRestart() {
 bool MonkeyRunner::PlanDefeatAnswer() {
     const Report& r = *ReportState();
     if (_frozenSince < 0 || _defeatClickBy >= 0 || r.frame - _frozenSince < kDefeatAnswerAfter) return false;
-    PlanTap(RandomPoint(), Unit() < 0.5f);
+    // Anywhere on the screen (not beyond its edges, where no window takes a click).
+    const Vec2 size = Engine::Platform::ScreenSize();
+    PlanTap({Unit() * size.x, Unit() * size.y}, Unit() < 0.5f);
     _defeatClickBy = r.frame + int(_plan.size()) + kDefeatAnswerFrames;
     ++ReportState()->gestures["answer the defeat screen"];
     return true;
@@ -652,6 +654,15 @@ int MonkeyRunner::Conclude() {
             r.failure = "memory grew";
             std::printf("monkey: FAILED: the resident size grew by %.2f %%, more than %.2f %%\n", growth * 100,
                         r.options.maxGrowth * 100);
+        }
+    }
+    // Every restart builds the same battle afresh: once the pools have filled, the live objects
+    // sampled after each restart come back to the same count.
+    if (r.options.restarts > 0 && r.samples.size() > base && r.failure.empty()) {
+        const size_t first = r.samples[base].objects, last = r.samples.back().objects;
+        if (last > first + first / 100) {
+            r.failure = "objects grew";
+            std::printf("monkey: FAILED: the live objects grew from %zu to %zu across the restarts\n", first, last);
         }
     }
     if (r.options.restarts > 0 && r.battles - 1 < r.options.restarts && r.failure.empty()) {

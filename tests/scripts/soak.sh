@@ -27,10 +27,13 @@ def samples(path):
     return [tuple(int(x) for x in m.groups()) for m in
             re.finditer(r"resident (\d+) KiB, heap (-?\d+) KiB, (\d+) objects", open(path).read())]
 soak, restarts = samples(sys.argv[1]), samples(sys.argv[2])
-assert len(restarts) == 10, restarts
-# Every restart builds the same battle afresh: its live objects come back to what the first had.
-first, last = restarts[0][2], restarts[-1][2]
-assert abs(last - first) <= max(50, first // 20), f"objects after restart 1: {first}, after 10: {last}"
+assert len(restarts) == 11, restarts  # the first battle and each restart
+# Every restart builds the same battle afresh: once the pools have filled (three restarts), its
+# live objects come back to the same count.
+first, last = restarts[3][2], restarts[-1][2]
+assert abs(last - first) <= max(10, first // 100), f"objects after restart 3: {first}, after 10: {last}"
+# Three minutes are short for a resident-size trend; a doubling is a leak whatever the allocator.
+assert soak[-1][0] < 2 * soak[0][0], f"resident {soak}"
 print(f"soak: resident {[s[0] for s in soak]} KiB; objects after restarts {[s[2] for s in restarts]}")
 PY
 echo "$name: ok"
