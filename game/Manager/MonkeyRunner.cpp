@@ -656,10 +656,12 @@ int MonkeyRunner::Conclude() {
                         r.options.maxGrowth * 100);
         }
     }
-    // Every restart builds the same battle afresh: once the pools have filled, the live objects
-    // sampled after each restart come back to the same count.
+    // Every restart builds the same battle afresh: the live objects sampled after each restart come
+    // back to the same count. Caches fill once as things are first used (a step, early), so the
+    // second half of the restarts must not grow: a leak per restart shows there as a slope.
     if (r.options.restarts > 0 && r.samples.size() > base && r.failure.empty()) {
-        const size_t first = r.samples[base].objects, last = r.samples.back().objects;
+        const size_t from = std::max(base, r.samples.size() / 2);
+        const size_t first = r.samples[from].objects, last = r.samples.back().objects;
         if (last > first + first / 100) {
             r.failure = "objects grew";
             std::printf("monkey: FAILED: the live objects grew from %zu to %zu across the restarts\n", first, last);

@@ -7,7 +7,6 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/PositionConvert2D.h"
-#include "Items/Cards/Card.h"
 #include "Manager/GameManager.h"
 #include "UI/CellManager.h"
 #include "UI/Components/ShapeImage.h"
@@ -138,8 +137,7 @@ void Cell::OnPointerUp() {
     // Only a running battle takes a card, and only one the bread still pays for: a selection can
     // outlive the battle's stop, and a card once placed this way was placed again by the next tap
     // on another cell, taking the bread below zero (found by the monkey).
-    const Card* played = selected ? selected : glow;
-    if (!Manager::GameManager::IsStartGame || !played->IsPlayable()) return;
+    if (services.canPlay && !services.canPlay(selected ? selected : glow)) return;
 
     ShapeImage* picture = services.spawnNoMaskCard ? services.spawnNoMaskCard(selected) : nullptr;
     shapeCard = picture;

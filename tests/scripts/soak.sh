@@ -28,10 +28,11 @@ def samples(path):
             re.finditer(r"resident (\d+) KiB, heap (-?\d+) KiB, (\d+) objects", open(path).read())]
 soak, restarts = samples(sys.argv[1]), samples(sys.argv[2])
 assert len(restarts) == 11, restarts  # the first battle and each restart
-# Every restart builds the same battle afresh: once the pools have filled (three restarts), its
-# live objects come back to the same count.
+# Every restart builds the same battle afresh: its live objects come back to about the same count
+# (caches filling once as things are first used make a step; a leak per restart makes a slope:
+# the damage numbers' template, 19 objects a restart, made 150 by the tenth).
 first, last = restarts[3][2], restarts[-1][2]
-assert abs(last - first) <= max(10, first // 100), f"objects after restart 3: {first}, after 10: {last}"
+assert last - first <= first // 20, f"objects after restart 3: {first}, after 10: {last}"
 # Three minutes are short for a resident-size trend; a doubling is a leak whatever the allocator.
 assert soak[-1][0] < 2 * soak[0][0], f"resident {soak}"
 print(f"soak: resident {[s[0] for s in soak]} KiB; objects after restarts {[s[2] for s in restarts]}")
