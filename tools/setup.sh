@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the desktop build, the tests and the benchmarks need; with --web also
-# what the browser build and its phone check need (tools/web/build.sh asks for that itself).
+# what the browser build and its phone check need (tools/web/build.sh asks for that itself), with
+# --fuzz what the fuzz targets need (tools/fuzz.sh asks for that).
 # Safe to run again: nothing is done when everything is there. Uses sudo only when not root.
 # Messages go to standard error; apt's own output is kept in a log and shown only when it fails.
 # Exit status: 0 done, 1 install failed, 3 the package archive cannot be reached (no network).
@@ -19,10 +20,13 @@ PACKAGES=(
 # emscripten compiles the page, dpkg-dev unpacks Debian's SDL2 and FreeType sources for it, node-acorn
 # is a module emscripten loads, chromium and vorbis-tools serve the phone check and the Ogg sounds.
 WEB_PACKAGES=(emscripten node-acorn dpkg-dev chromium vorbis-tools)
+# clang with its runtime (libFuzzer and the sanitizers) builds the fuzz targets (tools/fuzz.sh).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 case "${1:-}" in
   "") ;;
   --web) PACKAGES+=("${WEB_PACKAGES[@]}") ;;
-  -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+  --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+  -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
   *) echo "setup: unknown option $1 (see --help)" >&2; exit 2 ;;
 esac
 

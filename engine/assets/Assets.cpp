@@ -288,7 +288,7 @@ std::shared_ptr<const JsonDocument> LoadDocument(const std::string& path) {
         std::string why = "syntax error";
         try {
             nlohmann::json again = nlohmann::json::parse(*text);
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {  // parse_error, or out_of_range for a number too large
             why = e.what();
         }
         Log::Error("{}: invalid JSON: {}", path, why);

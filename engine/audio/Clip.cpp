@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
-// The Vorbis decoder is compiled into this one translation unit only.
+// The Vorbis decoder is compiled into this one translation unit only, from the copy kept with the
+// engine (with fixes for broken files).
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -17,7 +20,7 @@
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #endif
 #define STB_VORBIS_NO_STDIO
-#include <stb_vorbis.h>
+#include "audio/vorbis/stb_vorbis.h"
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -91,17 +94,56 @@ std::shared_ptr<Clip> Clip::DecodeWav(std::string name, std::span<const uint8_t>
 
 std::shared_ptr<Clip> Clip::DecodeOgg(std::string name, std::span<const uint8_t> bytes, std::string& error) {
     if (bytes.size() > size_t(INT32_MAX)) { error = "file too large"; return nullptr; }
-    int channels = 0, rate = 0;
-    short* out = nullptr;
-    int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
-    if (frames < 0 || !out) { error = "not a readable Ogg Vorbis stream"; std::free(out); return nullptr; }
+    // On a header that is cut short or lies about its sizes the decoder frees what it set up so
+    // far, and it has freed tables it never filled in (see the fixes in vorbis/stb_vorbis.h).
+    // Decoding out of an arena of our own turns every one of its frees into nothing, so a broken
+    // file can only be a refusal. A genuine file that needs more room is opened again with more.
+    constexpr size_t kFirstArena = size_t(256) << 10, kMaxArena = size_t(64) << 20;
+    std::vector<char> arena;
+    stb_vorbis* v = nullptr;
+    for (size_t size = kFirstArena;; size *= 4) {
+        arena.assign(size, 0);
+        stb_vorbis_alloc alloc{arena.data(), int(arena.size())};
+        int status = 0;
+        v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &status, &alloc);
+        if (v) break;
+        if (status != VORBIS_outofmem || size >= kMaxArena) {
+            error = status == VORBIS_outofmem ? "the stream's headers need more memory than any sound should"
+                                              : "not a readable Ogg Vorbis stream";
+            return nullptr;
+        }
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const int channels = info.channels;
+    const int rate = int(info.sample_rate);
     if (channels != 1 && channels != 2) {
-        std::free(out);
+        stb_vorbis_close(v);
         error = fmt::format("{} channels (mono or stereo expected)", channels);
         return nullptr;
     }
-    std::vector<int16_t> samples(out, out + size_t(frames) * size_t(channels));
-    std::free(out);
+    if (rate <= 0 || rate > 384000) {
+        stb_vorbis_close(v);
+        error = fmt::format("sample rate {} Hz", info.sample_rate);
+        return nullptr;
+    }
+    // Silence compresses to almost nothing: a small file can claim hours of sound. Nothing the
+    // game plays is longer than a few minutes, so a stream past this is refused before it eats the
+    // memory of a phone.
+    const size_t maxSamples = size_t(rate) * 60 * 20 * size_t(channels);
+    std::vector<int16_t> samples;
+    short buffer[4096];
+    for (;;) {
+        const int frames = stb_vorbis_get_frame_short_interleaved(v, channels, buffer, int(std::size(buffer)));
+        if (frames <= 0) break;
+        samples.insert(samples.end(), buffer, buffer + size_t(frames) * size_t(channels));
+        if (samples.size() > maxSamples) {
+            stb_vorbis_close(v);
+            error = "longer than 20 minutes";
+            return nullptr;
+        }
+    }
+    stb_vorbis_close(v);
+    if (samples.empty()) { error = "not a readable Ogg Vorbis stream (no sound in it)"; return nullptr; }
     return std::make_shared<Clip>(std::move(name), rate, channels, std::move(samples));
 }
 

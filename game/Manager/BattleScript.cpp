@@ -108,7 +108,7 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
     Json root;
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a number too large for a double is out_of_range, not a parse_error
         error = fmt::format("{}: not a JSON file: {}", fileName, e.what());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
 #include "Characters/Common/Equipment.h"
+#include "Characters/Controller/CombatController.h"
 #include "Characters/Controller/EquipmentManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "physics/Collider.h"
@@ -241,7 +242,8 @@ void BattleScriptRunner::WatchCharacters() {
             if (c->isDeath()) {
                 if (std::find(_dead.begin(), _dead.end(), h) != _dead.end()) continue;
                 _dead.push_back(h);
-                Event({{"type", "death"}, {"side", enemy ? "enemy" : "ally"}, {"id", c->charId}, {"row", c->Row()}});
+                Event({{"type", "death"}, {"side", enemy ? "enemy" : "ally"}, {"id", c->charId}, {"row", c->Row()},
+                       {"by", c->combat ? c->combat->killedBy : std::string()}});
                 Engine::Log::Info("BattleScript: {} {} 在第 {} 行倒下", enemy ? "敌人" : "友方", c->charId, c->Row());
             } else if (enemy && !_finished && c->GetNode().Position().x <= GameManager::HouseDoorPosition.x) {
                 Event({{"type", "house reached"}, {"id", c->charId}, {"row", c->Row()}});

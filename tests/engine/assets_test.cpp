@@ -177,12 +177,15 @@ TEST_F(AssetsTest, ErrorsNameTheFileAndTheField) {
 
 TEST_F(AssetsTest, UnreadableFilesGiveNothingAndAreReportedOnce) {
     Put("SO/Equipments/broken.json", R"({"name": "x",, })");
+    Put("SO/Equipments/huge.json", R"({"name": "x", "price": 1e999})");  // no double holds it
     LogCapture cap;
     EXPECT_FALSE(Assets::Get<Gear>("SO/Equipments/broken.json"));
     EXPECT_FALSE(Assets::Get<Gear>("SO/Equipments/broken.json"));
     EXPECT_FALSE(Assets::Get<Gear>("SO/Equipments/absent.json"));
-    EXPECT_EQ(cap.Count(LogLevel::Error), 2);
+    EXPECT_FALSE(Assets::Get<Gear>("SO/Equipments/huge.json"));
+    EXPECT_EQ(cap.Count(LogLevel::Error), 3);
     EXPECT_TRUE(cap.Contains("SO/Equipments/broken.json: invalid JSON"));
+    EXPECT_TRUE(cap.Contains("SO/Equipments/huge.json: invalid JSON"));
     EXPECT_TRUE(cap.Contains("SO/Equipments/absent.json: cannot read"));
 }
 

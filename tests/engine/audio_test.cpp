@@ -2,11 +2,13 @@
 // through the real OpenAL backend writing its mix to a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,38 @@ TEST(ClipDecode, WavRoundTripAndRefusals) {
 
     EXPECT_EQ(Clip::DecodeOgg("o", bytes, err), nullptr);  // a WAV is no Ogg stream
     EXPECT_FALSE(err.empty());
+}
+
+// Ogg streams that broke the decoder (found by fuzzing): a comment header lying about its lengths
+// (one made it write before a block, one free pointers it never set) and a codebook whose
+// dimension overflowed a power. Each is refused with a reason; the genuine streams they were
+// mutated from still decode.
+TEST(ClipDecode, OggWithLyingCommentHeaderIsRefused) {
+    auto read = [](const char* name) {
+        std::ifstream f(std::string(BF_SOURCE_DIR) + "/fuzz/corpus/ogg/" + name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    std::string err;
+    for (const char* good : {"mono.ogg", "stereo.ogg"}) {
+        const auto bytes = read(good);
+        ASSERT_FALSE(bytes.empty()) << good;
+        auto clip = Clip::DecodeOgg(good, bytes, err);
+        ASSERT_TRUE(clip) << good << ": " << err;
+        EXPECT_GT(clip->Frames(), 0u) << good;
+    }
+    for (const char* broken : {"crash_comment_list.ogg", "crash_comment_length.ogg", "crash_codebook_dimension.ogg"}) {
+        const auto bytes = read(broken);
+        ASSERT_FALSE(bytes.empty()) << broken;
+        err.clear();
+        EXPECT_EQ(Clip::DecodeOgg(broken, bytes, err), nullptr) << broken;
+        EXPECT_FALSE(err.empty()) << broken;
+    }
+    // Cut anywhere inside its headers, a genuine stream is refused, never read past its end.
+    const auto whole = read("mono.ogg");
+    for (size_t cut : {size_t(0), size_t(4), size_t(27), size_t(60), size_t(120)}) {
+        std::vector<uint8_t> part(whole.begin(), whole.begin() + long(std::min(cut, whole.size())));
+        EXPECT_EQ(Clip::DecodeOgg("cut", part, err), nullptr) << cut;
+    }
 }
 
 TEST(ClipDecode, LongClipsStream) {

@@ -112,7 +112,9 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
     EXPECT_EQ(run.Log()["outcome"]["result"], "survived");
     const Json* first = run.SampleAt(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ((*first)["bread"], 50);
+    const int start = BreadCounterPopup::Instance()->defaultBreadCount;
+    EXPECT_EQ(start, 150) << "the authored start of a battle";
+    EXPECT_EQ((*first)["bread"], start);
     // The buff cards held: none before the start, the start's one random card after it.
     EXPECT_TRUE((*first)["buffCards"].empty());
     const Json* started = run.SampleAt(10);
@@ -151,12 +153,12 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
         EXPECT_GE(automatic[i], due) << i;
         EXPECT_LT(automatic[i], due + 3) << i;
     }
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 + 6 * 25 + 40 + 25 * baked);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], start - 50 + 6 * 25 + 40 + 25 * baked);
 
     // Each second's sample is the start value plus every change logged up to then (a change
     // logged at the sample's own time, in the same frame, may come before or after it).
     for (const Json& s : run.Log()["samples"]) {
-        int before = 50, upTo = 50;
+        int before = start, upTo = start;
         for (const Json& e : run.Log()["events"]) {
             if (e.value("counter", "") != "bread") continue;
             const int change = (e["type"] == "credit" ? 1 : -1) * e["amount"].get<int>();
@@ -171,28 +173,29 @@ TEST(BattleScripts, BreadArithmeticOverTwoMinutes) {
 // Once the bread is there the card is ready and the same drag plays it.
 TEST(BattleScripts, AnUnaffordableCardWaitsAndRefusesTapAndDrag) {
     ScriptRun run(R"({"duration": 92, "actions": [
-        {"at": 3, "action": "deck", "card": "Bard_A1"},
+        {"at": 3, "action": "deck", "card": "Raptor_A1"},
         {"at": 4, "action": "start"},
-        {"at": 7, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1},
-        {"at": 8, "action": "select", "card": "Bard_A1"},
+        {"at": 7, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1},
+        {"at": 8, "action": "select", "card": "Raptor_A1"},
         {"at": 8.5, "action": "tap", "row": 2, "col": 1},
-        {"at": 90, "action": "drag", "card": "Bard_A1", "row": 2, "col": 1}]})",
+        {"at": 90, "action": "drag", "card": "Raptor_A1", "row": 2, "col": 1}]})",
                   false);
     run.RunUntil(10);
-    Items::Cards::Card* bard = ScriptRun::HandCard("Bard_A1");
-    ASSERT_NE(bard, nullptr);
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Waiting);
-    EXPECT_FALSE(bard->IsEnable());
+    Items::Cards::Card* raptor = ScriptRun::HandCard("Raptor_A1");
+    ASSERT_NE(raptor, nullptr);
+    EXPECT_EQ(raptor->cardPrice, 175);
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Waiting);
+    EXPECT_FALSE(raptor->IsEnable());
     EXPECT_TRUE(run.Events("placed").empty());
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(Items::Cards::Card::SelectedCard(), nullptr) << "a tap on a waiting card selects nothing";
-    run.RunUntil(89);  // 50 + 4 x 25 = 150 bread
-    EXPECT_EQ(bard->cardState, Items::Cards::CardState::Ready);
+    run.RunUntil(89);  // 150 + 4 x 25 = 250 bread
+    EXPECT_EQ(raptor->cardState, Items::Cards::CardState::Ready);
     run.RunToEnd();
     const auto placed = run.Events("placed");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_GE(placed[0]["t"].get<double>(), 90);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 125);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 250 - 175);
 }
 
 // A played card cools down for its cooldown: a drag during it places nothing, one after it does.
@@ -236,7 +239,7 @@ TEST(BattleScripts, CooldownTimingAndATapOnAnOccupiedCell) {
     int landed = 0;
     for (const Json& c : run.Events("credit", "bread")) landed += c["amount"].get<int>();
     EXPECT_GE(landed, 450);
-    EXPECT_EQ(run.Log()["outcome"]["bread"], 50 - 50 - 50 + landed);
+    EXPECT_EQ(run.Log()["outcome"]["bread"], 150 - 50 - 50 + landed);
     // The selected card floats above the hand where it stood, glowing; it does not jump away.
     const auto located = run.Events("located");
     ASSERT_EQ(located.size(), 2u);
@@ -256,12 +259,12 @@ TEST(BattleScripts, RestartReturnsToTheOpeningWithCountersReset) {
                   false);
     run.RunUntil(8);
     EXPECT_TRUE(Manager::GameManager::IsStartGame);
-    EXPECT_EQ(BreadCounterPopup::Count(), 0);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150 - 50);
     run.RunUntil(13.9);
     EXPECT_EQ(Engine::Scenes::Current(), "GameScene");
     EXPECT_FALSE(Manager::GameManager::IsStartGame);
     EXPECT_FALSE(Manager::GameManager::IsPaused);
-    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150);
     EXPECT_EQ(UI::Counter::ExpCounterPopup::Count(), 0);
     ASSERT_NE(UI::Popups::CardHandPopup::Instance(), nullptr);
     EXPECT_EQ(UI::Popups::CardHandPopup::Instance()->HandCount(), 0);
@@ -350,6 +353,7 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"actions": []})", {"\"duration\""}},
         {R"({"duration": 10, "actions": [], "speed": 2})", {"unknown field \"speed\""}},
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
+        {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
          {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},

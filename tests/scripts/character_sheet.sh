@@ -16,8 +16,10 @@ bf_need_x
 bf_ignore_driver_leaks
 failures=0
 
-bf_screenshot CharacterSheet 30 1280x720 "$out/a.png" "$out/log_a.txt"
-bf_screenshot CharacterSheet 75 1280x720 "$out/b.png" "$out/log_b.txt"
+# On the fixed step the two moments are 0.75 s of animation apart whatever the machine's load (on
+# the wall clock a loaded machine gave two identical pictures once).
+BF_SCREENSHOT_ARGS=--fixed-step bf_screenshot CharacterSheet 30 1280x720 "$out/a.png" "$out/log_a.txt"
+BF_SCREENSHOT_ARGS=--fixed-step bf_screenshot CharacterSheet 75 1280x720 "$out/b.png" "$out/log_b.txt"
 bf_measure "$out/b.png" 200
 # Signature colours of the first page (rows sort by file name: baker, bard, buff dog, Cheems): the
 # baker's shirt, the bard's jacket, the buff dog's dark tan, Cheems' tan.

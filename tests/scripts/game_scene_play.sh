@@ -60,7 +60,7 @@ log="$out/log.txt"
 fail() { echo "$name: FAILED $1"; cat "$log"; [ -f "$out/battle.json" ] && cat "$out/battle.json"; exit 1; }
 grep -q "\[error\]" "$log" && fail "errors were logged"
 [ -f "$out/battle.json" ] || fail "no battle log was written"
-grep -q "BattleScript: placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0" "$log" || fail "the game does not report Baker_A1 placed on cell (2, 5) for 50"
+grep -q "BattleScript: placed Baker_A1 on cell 2 5 for 50, bread 150 -> 100" "$log" || fail "the game does not report Baker_A1 placed on cell (2, 5) for 50"
 python3 - "$out/battle.json" <<'PY' || fail "the battle log disagrees"
 import json, sys
 log = json.load(open(sys.argv[1]))

@@ -45,6 +45,7 @@ void CombatController::Spawn() {
     _isRaycasting = true;
     _targetDistanceCellUnit = kInfinity;
     isDeath = false;
+    killedBy.clear();
     _character->SetColliderEnable(true);
 }
 
@@ -122,7 +123,11 @@ void CombatController::ReceiveDamage(const Common::AttackInfo& attackInfo) {
     if (!attackInfo.IsRealDamage) d = CalculateDamage(d, std::max(_character->stats->Defense(), 0.0f));
     _character->effector->FlashWhite();
     _character->stats->LostHealth(_character->stats->LostHealth() + d);
-    if (_character->stats->LostHealth() >= _character->stats->MaxHealth()) _character->HandleDeath(true, true);
+    if (_character->stats->LostHealth() >= _character->stats->MaxHealth()) {
+        const Common::Character* attacker = attackInfo.Attacker.Get();
+        killedBy = attacker ? attacker->charId : std::string();
+        _character->HandleDeath(true, true);
+    }
     Common::AttackInfo shown = attackInfo;
     shown.Damage = d;
     if (Manager::SceneManager::DamageNumberVisible) ShowDamageNumber(shown);

@@ -4,6 +4,7 @@
 // Damage arrives through ReceiveDamage, which applies defence, flashes the victim, adds to its
 // lost health and kills it at zero health.
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Characters/Common/AttackInfo.h"
@@ -33,6 +34,9 @@ public:
 
     float targetDistanceCellUnit() const { return _targetDistanceCellUnit; }
     bool isDeath = false;
+    // The id of the character whose hit ended this life, empty when none did (for the battle
+    // log's kills per ally kind, which balance runs read).
+    std::string killedBy;
     bool IsRaycasting() const { return _isRaycasting; }
 
     Engine::Vec2 RayPosition() const;

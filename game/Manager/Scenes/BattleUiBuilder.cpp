@@ -328,9 +328,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     // The card guide and its button.
     ui.guide = CardGuideBuilder::Build(uiNode, CardTemplate(), &TemplateComponent<Rectangle>(kSlotPath, &BuildSlot)->GetNode());
 
-    // The fast-forward, in the top bar left of the card guide's button (over the sky, not a lane).
+    // The fast-forward, in the top bar left of the bag (over the sky, not a lane).
     {
-        Image* face = Box(uiNode, "SpeedToggle", {-426, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
+        Image* face = Box(uiNode, "SpeedToggle", {-548, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
         face->SetSprite("ui_disc");
         face->SetColor(kPaper);
         Node* node = &face->GetNode();

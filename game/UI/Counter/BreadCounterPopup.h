@@ -32,7 +32,7 @@ public:
     Engine::Ref<Engine::Node> floatTextSpawnPoint;  // where the gain's floating text starts
     std::string breadIcon = "icon_bread";           // the picture that flies to the counter
     Engine::Ref<Engine::Ui::Text> value;
-    int defaultBreadCount = 50;                     // the total at the start of a battle scene
+    int defaultBreadCount = 150;                    // the total at the start of a battle scene
     int periodicityBreadTime = 20;                  // seconds between automatic deliveries
 
     static int Count() { return _count; }

@@ -24,8 +24,9 @@ bf_ignore_driver_leaks() {
 # frame to PNG. Fails the test when the game fails, writes nothing, or logs an error.
 bf_screenshot() {
   local scene="$1" frames="$2" size="$3" png="$4" log="$5" status
+  # shellcheck disable=SC2086  # BF_SCREENSHOT_ARGS: extra options, split on purpose
   xvfb-run -a -s "-screen 0 ${size}x24" "$game" --scene "$scene" --frames "$frames" --screenshot "$png" \
-    >"$log" 2>&1
+    ${BF_SCREENSHOT_ARGS:-} >"$log" 2>&1
   status=$?
   if [ $status -ne 0 ] || [ ! -s "$png" ]; then
     echo "$name: breadfront failed (exit $status) or wrote no screenshot:"
