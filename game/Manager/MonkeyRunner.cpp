@@ -662,7 +662,9 @@ int MonkeyRunner::Conclude() {
     if (r.options.restarts > 0 && r.samples.size() > base && r.failure.empty()) {
         const size_t from = std::max(base, r.samples.size() / 2);
         const size_t first = r.samples[from].objects, last = r.samples.back().objects;
-        if (last > first + first / 100) {
+        // A short run may still catch a cache filling in its second half: it is judged loosely.
+        const size_t slack = r.options.restarts >= 40 ? first / 100 : first / 20;
+        if (last > first + slack) {
             r.failure = "objects grew";
             std::printf("monkey: FAILED: the live objects grew from %zu to %zu across the restarts\n", first, last);
         }
