@@ -1,12 +1,15 @@
 // breadfront: opens the window on the first scene, or runs headless for scripts and CI.
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Manager/SceneManager.h"
+#include "Manager/WindowPrefs.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
 #include "render/RenderSmoke.h"
@@ -14,6 +17,8 @@
 #include "Manager/BattleScriptRunner.h"
 #include "Manager/MonkeyRunner.h"
 #include "app/App.h"
+#include "audio/Audio.h"
+#include "audio/WavWriterAudioDevice.h"
 #include "camera/Camera.h"
 #include "core/Core.h"
 #include "log/Log.h"
@@ -33,6 +38,11 @@ constexpr const char* kHelp =
     "                     Placeholder is an empty sky)\n"
     "  --screenshot FILE  after the last of --frames N is drawn, write it to FILE as PNG\n"
     "  --shot-dir DIR     (desktop) on each SIGUSR1 write the next frame to DIR/shot-N.png\n"
+    "  --shot-every N     with --shot-dir: also write every Nth frame to DIR/frame-NNNNNN.png\n"
+    "                     (with --fixed-step, N = 120 is a picture every 2 s of game time)\n"
+    "  --audio-out FILE   mix the game's sound in software and write it to FILE (16-bit stereo\n"
+    "                     WAV, 48 kHz) instead of playing it; the mix follows the frames' time,\n"
+    "                     so with --headless or --fixed-step it is on the game's clock\n"
     "  --touch            desktop touch emulation: the left mouse button also acts as a finger\n"
     "  --seed N           seed the game's random generator with N instead of the clock (a whole\n"
     "                     number, -2147483648 to 2147483647): the same seed and frames give the\n"
@@ -83,7 +93,7 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     Engine::App::RunOptions options;
-    std::string scriptPath, logPath;
+    std::string scriptPath, logPath, audioOut;
     bool hasSeed = false;
     int32_t runSeed = 0;
     bool monkey = false, soak = false;
@@ -115,6 +125,13 @@ int main(int argc, char** argv) {
             const char* v = value("--shot-dir");
             if (!v || !*v) return Usage("--shot-dir needs a folder");
             options.shotDir = v;
+        } else if (a == "--shot-every") {
+            const char* v = value("--shot-every");
+            if (!v || !ParseCount(v, options.shotEvery)) return Usage("--shot-every needs a whole number of frames >= 1");
+        } else if (a == "--audio-out") {
+            const char* v = value("--audio-out");
+            if (!v || !*v) return Usage("--audio-out needs a file name");
+            audioOut = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             int32_t seed = 0;
@@ -149,6 +166,7 @@ int main(int argc, char** argv) {
     }
     if (!options.screenshot.empty() && options.frames < 1) options.frames = 1;
     if (!logPath.empty() && scriptPath.empty()) return Usage("--log needs --script");
+    if (options.shotEvery > 0 && options.shotDir.empty()) return Usage("--shot-every needs --shot-dir");
     if ((soak || monkeyOptions.restarts > 0) && !monkey) return Usage("--soak and --restarts need --monkey");
     if (monkey && !scriptPath.empty()) return Usage("--monkey and --script cannot play together");
     if (monkey && !hasSeed) Engine::Random::SetRunSeed(monkeyOptions.seed);
@@ -186,12 +204,38 @@ int main(int argc, char** argv) {
             runner->seed = runSeed;
         });
     }
+#ifndef __EMSCRIPTEN__
+    // The desktop window opens as it was left, and its changes are kept for the next start.
+    if (!options.headless) {
+        options.window = Manager::WindowPrefs::Load();
+        Engine::App::OnStartup([] { Manager::WindowPrefs::Install(); });
+    }
+#endif
+    if (!audioOut.empty()) {
+        // Installed before the sound service starts, so it never opens a sound card.
+        auto writer = std::make_unique<Engine::WavWriterAudioDevice>(audioOut);
+        if (!writer->Ok()) {
+            std::fprintf(stderr, "breadfront: cannot write --audio-out %s: %s\n", audioOut.c_str(), writer->Error().c_str());
+            return 2;
+        }
+        Engine::Audio::InstallDevice(std::move(writer));
+    }
     if (monkey) {
         monkeyOptions.frames = options.frames;
         Engine::App::OnStartup([monkeyOptions] { Manager::MonkeyRunner::Install(monkeyOptions); });
-        const int status = Engine::App::Run(options);
+    }
+    const int status = Engine::App::Run(options);
+    if (!audioOut.empty()) {
+        if (auto* writer = dynamic_cast<Engine::WavWriterAudioDevice*>(&Engine::Audio::Device()))
+            Engine::Log::Info("breadfront: sound written to {}: {:.1f} s, loudest sum {:.1f} dBFS, {} clipped samples",
+                              audioOut, writer->SecondsWritten(),
+                              writer->PeakSum() > 0 ? 20 * std::log10(writer->PeakSum()) : -120.0,
+                              writer->ClippedSamples());
+        Engine::Audio::InstallDevice(nullptr);  // closes the file with its final sizes
+    }
+    if (monkey) {
         const int verdict = Manager::MonkeyRunner::Conclude();
         return status != 0 ? status : verdict;
     }
-    return Engine::App::Run(options);
+    return status;
 }

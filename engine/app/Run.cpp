@@ -5,11 +5,15 @@
 #include "input/Input.h"
 #include "input/Platform.h"
 #include "log/Log.h"
+#include "audio/Clips.h"
+#include "render/Sprites.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #ifdef __EMSCRIPTEN__
@@ -30,7 +34,10 @@ int Run(const RunOptions& o) {
     }
     SetHeadless(o.headless);
     if (!o.headless) {
-        if (!Backend::OpenWindow({})) return 1;
+        // The pictures and the sounds decode on other threads while the window system and GL start.
+        Sprites::Prefetch();
+        Clips::Prefetch();
+        if (!Backend::OpenWindow(o.window)) return 1;
     } else {
         Platform::SetScreenSize({1920, 1080});
     }
@@ -72,8 +79,19 @@ int Run(const RunOptions& o) {
                 const std::string path = o.shotDir + "/shot-" + std::to_string(shots) + ".png";
                 if (TakeScreenshot(path)) Log::Info("breadfront: screenshot {} written", path);
             }
+            if (!o.shotDir.empty() && o.shotEvery > 0 && frame % o.shotEvery == 0) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+                if (!TakeScreenshot(o.shotDir + name)) status = 1;
+            }
             if (!o.headless && !catchingUp) Backend::Swap();
-            if (frame == 1) Log::Info("breadfront: first frame");
+            // The wall clock of the first presented frame, so a start-up measurement can take it
+            // against the moment it started the process.
+            if (frame == 1) {
+                Log::Info("breadfront: first frame (clock {:.6f})",
+                          std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+                Clips::DropPrefetched();
+            }
             if (lastFrame || ExitRequested()) { done = true; return; }
 #ifndef __EMSCRIPTEN__
             // In a browser the animation-frame callback paces us; waiting there would stall the page.

@@ -231,10 +231,15 @@ std::optional<std::vector<uint8_t>> ReadFile(std::string_view path) {
     std::string full = IsAbsolute(path) ? std::string(path) : Join(Root(), path);
     std::error_code ec;
     if (fs::is_directory(full, ec)) return std::nullopt;
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // One read of the whole file: the sounds and pictures read at start are megabytes, and a
+    // character-by-character copy of them was a good part of the time to the first frame.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
     return bytes;
 }
 

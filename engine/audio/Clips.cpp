@@ -1,7 +1,12 @@
 #include "audio/Clips.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "assets/Assets.h"
 #include "audio/Clip.h"
@@ -20,6 +25,26 @@ Store& St() {
     return *s;
 }
 
+// Sounds read and decoded on a thread of their own while the program opens its window; Get takes
+// them from here by name. Only plain WAV files that Get itself would pick first are read ahead, so
+// the answer (and any warning about a broken file) is the same as without it.
+struct Ahead {
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+    std::vector<std::string> paths;  // the search paths the files were picked from
+    std::map<std::string, std::shared_ptr<Clip>, std::less<>> clips;
+};
+Ahead& Pre() {
+    static Ahead* a = new Ahead;
+    return *a;
+}
+void JoinAhead() {
+#ifndef __EMSCRIPTEN__
+    if (Pre().thread.joinable()) Pre().thread.join();
+#endif
+}
+
 // Through the assets layer, so a browser build reads the sounds from its preloaded package.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>& out) {
     auto bytes = Assets::ReadFile(path);
@@ -34,6 +59,8 @@ std::vector<std::string> DefaultSearchPaths() {
 }
 
 void SetSearchPaths(std::vector<std::string> folders) {
+    JoinAhead();
+    Pre().clips.clear();
     Store& s = St();
     for (auto& [name, clip] : s.byName) s.retired.push_back(clip);
     s.byName.clear();
@@ -59,9 +86,54 @@ const Clip* Add(std::shared_ptr<Clip> clip) {
 
 void ForgetFailures() { St().failed.clear(); }
 
+void Prefetch() {
+#ifndef __EMSCRIPTEN__
+    Ahead& a = Pre();
+    if (a.thread.joinable() || !a.clips.empty()) return;
+    a.paths = St().paths;
+    a.thread = std::thread([&a] {
+        namespace fs = std::filesystem;
+        std::set<std::string> claimed;
+        std::vector<std::pair<std::string, std::string>> wavs;  // name, path
+        for (const std::string& folder : a.paths) {
+            std::error_code ec;
+            std::vector<fs::path> files;
+            for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            // .ogg before .wav within a folder, as Get looks: a name whose first file is Ogg is left to it.
+            for (const char* ext : {".ogg", ".wav"})
+                for (const fs::path& f : files) {
+                    if (f.extension() != ext) continue;
+                    const std::string stem = f.stem().string();
+                    if (!claimed.insert(stem).second) continue;
+                    if (ext[1] == 'w') wavs.emplace_back(stem, f.string());
+                }
+        }
+        for (const auto& [name, path] : wavs) {
+            auto bytes = Assets::ReadFile(path);
+            if (!bytes) continue;
+            std::string error;
+            if (auto clip = Clip::DecodeWav(name, *bytes, error)) a.clips.emplace(name, std::move(clip));
+        }
+    });
+#endif
+}
+
+void DropPrefetched() {
+    JoinAhead();
+    Pre().clips.clear();
+}
+
 const Clip* Get(std::string_view name) {
     Store& s = St();
     if (auto it = s.byName.find(name); it != s.byName.end()) return it->second.get();
+    JoinAhead();
+    if (Ahead& a = Pre(); !a.clips.empty() && a.paths == s.paths)
+        if (auto it = a.clips.find(name); it != a.clips.end() && !s.failed.count(name)) {
+            std::shared_ptr<Clip> clip = std::move(it->second);
+            a.clips.erase(it);
+            return Add(std::move(clip));
+        }
     if (name.empty() || s.failed.count(name)) return nullptr;
     // Names are plain file stems; anything that could walk out of the sound folders is refused.
     if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||

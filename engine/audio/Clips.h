@@ -24,6 +24,12 @@ std::vector<std::string> DefaultSearchPaths();
 const Clip* Add(std::shared_ptr<Clip> clip);
 // Forget which names failed, so they are looked up (and reported) again.
 void ForgetFailures();
+// Starts reading and decoding the sound folders' WAV files on another thread (where the platform
+// has threads), so a program can open its window meanwhile; Get then takes them by name with the
+// same result as without it.
+void Prefetch();
+// Lets go of read-ahead sounds nobody asked for (they are read again if asked for later).
+void DropPrefetched();
 }  // namespace Clips
 
 }  // namespace Engine

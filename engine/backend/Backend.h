@@ -11,6 +11,7 @@ namespace Engine::Backend {
 struct WindowOptions {
     std::string title = "面包防线";
     int width = 1280, height = 720;  // window points; the drawable may be larger on high-DPI screens
+    bool fullscreen = false;         // desktop fullscreen from the start (the size is kept for leaving it)
 };
 
 // Opens the resizable high-DPI window with a GL ES 3.0 context. Without a display it logs an

@@ -12,7 +12,9 @@ namespace Engine {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // The keys the game reacts to (desktop habits); everything else is not reported.
-enum class Key { Escape = 0, F, Count };
+// Backquote is the key left of 1 (the game opens its developer panel with it). New keys go last:
+// recorded input keeps the keys by number.
+enum class Key { Escape = 0, F, Backquote, Count };
 
 // One piece of input as it was fed in, as plain data: a resumable battle records what each
 // snapshot took in and feeds the same back frame by frame.

@@ -5,7 +5,13 @@
 #include <map>
 
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 #include <stb_rect_pack.h>
+
+#include <atomic>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "log/Log.h"
 #include "render/AssetBytes.h"
@@ -195,6 +201,116 @@ std::string FolderOf(std::string_view path) {
     auto slash = path.find_last_of('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
+// One index entry waiting to be placed.
+struct Pending {
+    std::string name, file;
+    TexturePtr img;  // decoded by the caller's own load (and its report) when not decoded ahead
+    Vec2 pivot;
+    float ppu;
+    Vec4 border;
+    // Decoded ahead: premultiplied RGBA, bottom row first, as stb made it.
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels{nullptr, &stbi_image_free};
+    int w = 0, h = 0;
+};
+
+// The size a PNG decodes to, from its header (0 when it cannot be read): only to size batches.
+size_t DecodedSize(const std::string& file) {
+    auto bytes = RenderFiles::Read(file);
+    if (!bytes || bytes->size() < 24) return 0;
+    const uint8_t* b = bytes->data();
+    const uint32_t w = uint32_t(b[16]) << 24 | uint32_t(b[17]) << 16 | uint32_t(b[18]) << 8 | b[19];
+    const uint32_t h = uint32_t(b[20]) << 24 | uint32_t(b[21]) << 16 | uint32_t(b[22]) << 8 | b[23];
+    return size_t(w) * size_t(h) * 4;
+}
+
+// Decodes the batch's PNGs into textures, in parallel where the platform has threads. The files
+// are read here, on the calling thread (the assets layer is not shared across threads); the worker
+// threads only decode, flip and premultiply into plain buffers, and the textures are made back on
+// this thread. An image that fails is left undecoded: the caller's own load reports it.
+// One picture decoded on a worker thread: premultiplied RGBA, bottom row first.
+struct Decoded {
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels{nullptr, &stbi_image_free};
+    int w = 0, h = 0;
+};
+
+// Decodes the files' bytes in parallel where the platform has threads. The worker threads only
+// decode, flip and premultiply (nothing of the engine's state is touched there); an image that
+// fails stays empty, and the caller's own load reports it.
+void DecodeAll(const std::vector<std::vector<uint8_t>>& files, std::vector<Decoded>& out) {
+    out.resize(files.size());
+    auto decode = [&](size_t i) {
+        const std::vector<uint8_t>& file = files[i];
+        if (file.empty() || file.size() > size_t(INT32_MAX)) return;
+        // Flipped by the decoder itself (row 0 of a texture is the image's bottom row) and
+        // premultiplied in place: no copy of the pixels.
+        stbi_set_flip_vertically_on_load_thread(1);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* data = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 4);
+        stbi_set_flip_vertically_on_load_thread(0);
+        if (!data) return;
+        Textures::Premultiply(data, size_t(w) * size_t(h));
+        out[i].pixels.reset(data);
+        out[i].w = w;
+        out[i].h = h;
+    };
+#ifdef __EMSCRIPTEN__
+    for (size_t i = 0; i < files.size(); ++i) decode(i);
+#else
+    const size_t workers = std::min<size_t>(files.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t)
+        threads.emplace_back([&] { for (size_t i; (i = next.fetch_add(1)) < files.size();) decode(i); });
+    for (size_t i; (i = next.fetch_add(1)) < files.size();) decode(i);
+    for (std::thread& t : threads) t.join();
+#endif
+}
+
+// The pictures of the default index, decoded on a thread of their own while the window opens.
+struct PrefetchState {
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+    bool started = false;
+    std::map<std::string, Decoded, std::less<>> byFile;
+};
+PrefetchState& Ahead() {
+    static PrefetchState* p = new PrefetchState;
+    return *p;
+}
+void JoinPrefetch() {
+#ifndef __EMSCRIPTEN__
+    if (Ahead().thread.joinable()) Ahead().thread.join();
+#endif
+}
+
+// Reads the batch's files on this thread, takes what the prefetch decoded, decodes the rest.
+void DecodeAhead(const std::vector<Pending*>& batch) {
+    std::vector<Pending*> todo;
+    std::vector<std::vector<uint8_t>> files;
+    auto& ahead = Ahead().byFile;
+    for (Pending* q : batch) {
+        if (auto it = ahead.find(q->file); it != ahead.end() && it->second.pixels) {
+            q->pixels = std::move(it->second.pixels);
+            q->w = it->second.w;
+            q->h = it->second.h;
+            ahead.erase(it);
+            continue;
+        }
+        auto bytes = RenderFiles::Read(q->file);
+        if (!bytes) continue;
+        todo.push_back(q);
+        files.push_back(std::move(*bytes));
+    }
+    std::vector<Decoded> out;
+    DecodeAll(files, out);
+    for (size_t i = 0; i < todo.size(); ++i) {
+        todo[i]->pixels = std::move(out[i].pixels);
+        todo[i]->w = out[i].w;
+        todo[i]->h = out[i].h;
+    }
+}
+
 }  // namespace
 
 namespace Sprites {
@@ -243,6 +359,7 @@ const Sprite* Add(std::string_view name, int width, int height, const uint8_t* r
 }
 
 int LoadIndex(std::string_view indexPath) {
+    JoinPrefetch();
     auto& store = Store();
     store.indexTried = true;
     auto bytes = RenderFiles::Read(indexPath);
@@ -257,13 +374,6 @@ int LoadIndex(std::string_view indexPath) {
     }
     const std::string folder = FolderOf(indexPath);
     int added = 0;
-    struct Pending {
-        std::string name, file;
-        TexturePtr img;
-        Vec2 pivot;
-        float ppu;
-        Vec4 border;
-    };
     // Sprites of one group are placed on one page: a character's parts ("baker_arm", "baker_body",
     // named alike) so an interface skeleton draws from one texture, and whatever the art puts in one
     // atlas group ("atlas": "fx" on the projectiles, so thrown things and the effects around them
@@ -272,21 +382,25 @@ int LoadIndex(std::string_view indexPath) {
     std::vector<std::vector<Pending>> groups;
     std::vector<Pending> pending;
     auto flush = [&] {
-        for (Pending& q : pending) q.img = Textures::LoadPng(q.file);
-        std::erase_if(pending, [](const Pending& q) { return !q.img; });
+        for (Pending& q : pending) {
+            if (q.pixels) continue;
+            q.img = Textures::LoadPng(q.file);  // not decoded ahead: decoded (and reported) here
+            if (q.img) { q.w = q.img->Width(); q.h = q.img->Height(); }
+        }
+        std::erase_if(pending, [](const Pending& q) { return !q.pixels && !q.img; });
         std::vector<std::pair<int, int>> sizes;
-        for (const Pending& q : pending) sizes.emplace_back(q.img->Width(), q.img->Height());
+        for (const Pending& q : pending) sizes.emplace_back(q.w, q.h);
         const std::vector<Spot> spots = pending.size() > 1 ? PlaceGroup(sizes) : std::vector<Spot>{};
         for (size_t k = 0; k < pending.size(); ++k) {
             const Pending& q = pending[k];
             const Spot* at = spots.empty() ? nullptr : &spots[k];
-            if (const Sprite* sp = AddBottomUp(q.name, q.img->Width(), q.img->Height(), q.img->Pixels().data(), q.pivot,
-                                               q.ppu, at)) {
+            const uint8_t* rgba = q.pixels ? q.pixels.get() : q.img->Pixels().data();
+            if (const Sprite* sp = AddBottomUp(q.name, q.w, q.h, rgba, q.pivot, q.ppu, at)) {
                 const_cast<Sprite*>(sp)->border = q.border;
                 ++added;
             }
         }
-        pending.clear();
+        pending.clear();  // the decoded pixels go with their entries
     };
     for (size_t i = 0; i < doc.size(); ++i) {
         const auto& e = doc[i];
@@ -338,21 +452,78 @@ int LoadIndex(std::string_view indexPath) {
             groups.emplace_back();
             at = groupKeys.end() - 1;
         }
-        groups[size_t(at - groupKeys.begin())].push_back(
-            {name, file.size() && file[0] == '/' ? file : folder + file, nullptr, pivot, ppu, border});
+        Pending entry;
+        entry.name = name;
+        entry.file = file.size() && file[0] == '/' ? file : folder + file;
+        entry.pivot = pivot;
+        entry.ppu = ppu;
+        entry.border = border;
+        groups[size_t(at - groupKeys.begin())].push_back(std::move(entry));
     }
-    // One group's images are decoded at a time, so the whole art never sits in memory twice.
-    for (std::vector<Pending>& g : groups) {
-        pending = std::move(g);
-        flush();
+    // The images are decoded a batch of groups at a time, on every core, so the whole art never
+    // sits in memory twice and the start does not wait on one core decoding it all. The placing
+    // stays in index order on this thread, so the pages come out the same whatever the timing.
+    constexpr size_t kBatchBytes = size_t(24) << 20;
+    for (size_t first = 0; first < groups.size();) {
+        size_t last = first, bytes = 0;
+        std::vector<Pending*> batch;
+        while (last < groups.size() && (last == first || bytes < kBatchBytes)) {
+            for (Pending& q : groups[last]) {
+                batch.push_back(&q);
+                bytes += DecodedSize(q.file);
+            }
+            ++last;
+        }
+        DecodeAhead(batch);
+        for (size_t g = first; g < last; ++g) {
+            pending = std::move(groups[g]);
+            flush();
+        }
+        first = last;
     }
+    Ahead().byFile.clear();  // whatever the index did not name
     return added;
+}
+
+void Prefetch() {
+    PrefetchState& p = Ahead();
+    if (p.started || Store().indexTried) return;
+    p.started = true;
+#ifndef __EMSCRIPTEN__
+    // Only plain file reads and decoding happen on this thread; the index is read again, checked
+    // and placed by LoadIndex on the main thread, which takes the pictures by file name.
+    p.thread = std::thread([&p] {
+        const std::string index = DefaultIndexPath();
+        auto bytes = RenderFiles::Read(index);
+        if (!bytes) return;
+        nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_array()) return;
+        const std::string folder = FolderOf(index);
+        std::vector<std::string> names;
+        std::vector<std::vector<uint8_t>> files;
+        for (const auto& e : doc) {
+            if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
+            const std::string file = e["file"].get<std::string>();
+            std::string path = file.size() && file[0] == '/' ? file : folder + file;
+            auto png = RenderFiles::Read(path);
+            if (!png) continue;
+            names.push_back(std::move(path));
+            files.push_back(std::move(*png));
+        }
+        std::vector<Decoded> out;
+        DecodeAll(files, out);
+        for (size_t i = 0; i < names.size(); ++i) p.byFile.emplace(std::move(names[i]), std::move(out[i]));
+    });
+#endif
 }
 
 const std::vector<std::shared_ptr<Texture>>& Pages() { return Store().pageTextures; }
 int PageSize() { return kPage; }
 
 void Reset() {
+    JoinPrefetch();
+    Ahead().byFile.clear();
+    Ahead().started = false;
     auto& s = Store();
     s.sprites.clear();
     s.pages.clear();

@@ -17,14 +17,16 @@ bool Interaction::IsDesktopPlatform() {
 }
 
 bool Interaction::IsClick(Engine::Vec2& mousePosition) {
-    if (IsMobilePlatform()) {
-        for (const Engine::Touch& t : Engine::Input::TouchList()) {
-            if (t.phase == Engine::TouchPhase::Ended) {
-                mousePosition = t.position;
-                return true;
-            }
+    // A finger that lifted is a tap wherever it happens: a phone's browser reports the desktop
+    // family it runs on, and a desktop may have a touch screen.
+    for (const Engine::Touch& t : Engine::Input::TouchList()) {
+        if (t.phase == Engine::TouchPhase::Ended) {
+            mousePosition = t.position;
+            return true;
         }
-    } else if (Engine::Input::ButtonReleased(0)) {
+    }
+    // Phones have no mouse (a synthesised one would click twice).
+    if (!IsMobilePlatform() && Engine::Input::ButtonReleased(0)) {
         mousePosition = Engine::Input::MousePos();
         return true;
     }

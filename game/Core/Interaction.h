@@ -6,8 +6,8 @@ namespace Core {
 
 class Interaction {
 public:
-    // Phones: the first touch that ended this frame. Elsewhere: the primary button released this
-    // frame. The pointer position comes out in mousePosition ((0, 0) when there was no click).
+    // The first touch that ended this frame, on any platform; else, off phones, the primary button
+    // released this frame. The pointer position comes out in mousePosition ((0, 0) when there was no click).
     static bool IsClick(Engine::Vec2& mousePosition);
     static bool IsMobilePlatform();
     static bool IsDesktopPlatform();

@@ -7,6 +7,7 @@
 #include "Characters/Common/Equipment.h"
 #include "Commons/Tools/SpawnFactory.h"
 #include "UI/Menu/InventoryPopup.h"
+#include "Commons/Sounds/SoundManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/CanvasType.h"
 #include "Core/ToolKits/Log.h"
@@ -188,6 +189,11 @@ bool ItemsMoveAnimator::Register(Engine::Component& item, TargetType targetType,
     PlaceLocal(node, layer->WorldToLocal({startUIPosition, 0}).xy());
     const float scale = parms.scale > 0 ? parms.scale : 1.0f;
     const float duration = parms.duration > 0 ? parms.duration : 1.0f;
+    // The landing chimes as the item is credited, so a gain is heard as well as seen.
+    parms.onComplete = [sound = arriveSound, credit = std::move(parms.onComplete)] {
+        if (auto* sounds = Commons::Sounds::SoundManager::Instance(); sounds && !sound.empty()) sounds->PlaySound(sound, true);
+        if (credit) credit();
+    };
     StartGlide(item, GetPosition(targetType), scale, duration, std::move(parms));
     return true;
 }

@@ -54,6 +54,7 @@ public:
     Engine::Ref<Engine::Ui::Rectangle> inventoryButton;    // TargetType::Inventory
     Engine::Ref<Engine::Ui::Rectangle> breadIconButton;    // TargetType::Bread
     Engine::Ref<Engine::Ui::Rectangle> expIconButton;      // TargetType::Exp
+    std::string arriveSound = "UI_credit";                 // sound group played as an item lands
 
     // Flies an existing interface element from `startUIPosition` (a point of the interface
     // canvas). True when the flight started; false when it could not be made, in which case the

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <bit>
+#include <cstring>
 
 #include "Characters/Common/Character.h"
 #include "Characters/Controller/AnimationController.h"
@@ -19,8 +19,17 @@
 namespace Manager {
 
 namespace {
-uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
-uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+// The exact bits of a value (by copy: the browser build's standard library has no std::bit_cast).
+uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+uint64_t Bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
 }  // namespace
 
 std::string BattleDigest::Describe() {

@@ -26,7 +26,7 @@ struct KindInfo {
     bool card, cell, button;  // the fields the action takes (required, except Locate's: one of them)
     bool piece = false;       // an equipment kind (required)
 };
-constexpr std::array<KindInfo, 17> kKinds{{
+constexpr std::array<KindInfo, 20> kKinds{{
     {"deck", BattleScript::Kind::Deck, true, false, false},
     {"start", BattleScript::Kind::Start, false, false, false},
     {"back", BattleScript::Kind::Back, false, false, false},
@@ -44,8 +44,11 @@ constexpr std::array<KindInfo, 17> kKinds{{
     {"equip", BattleScript::Kind::Equip, false, true, false, true},
     {"unequip", BattleScript::Kind::Unequip, false, false, false, true},
     {"speed", BattleScript::Kind::Speed, false, false, false},
+    {"panel", BattleScript::Kind::Panel, false, false, true},
+    {"remove", BattleScript::Kind::Remove, false, true, false},
+    {"removedrag", BattleScript::Kind::RemoveDrag, false, true, false},
 }};
-constexpr std::array<const char*, 7> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed"};
+constexpr std::array<const char*, 8> kButtons{"start", "back", "pause", "resume", "restart", "home", "speed", "remove"};
 
 std::string ActionNames() {
     std::string out;
@@ -195,19 +198,37 @@ bool BattleScript::Parse(const std::string& text, const std::string& fileName, c
                 return fail(fmt::format("cell (row {}, col {}) is off the board (rows 0 to {}, columns 0 to {})", a.row,
                                         a.col, Commons::Tools::Const::MaxRows - 1, Commons::Tools::Const::MaxCols - 1));
         }
-        if (info->button && hasButton) {
+        if (a.kind == Kind::Panel) {
+            const auto button = entry.find("button");
+            const auto& names = PanelButtons();
+            if (button == entry.end() || !button->is_string() ||
+                std::find(names.begin(), names.end(), button->get<std::string>()) == names.end()) {
+                std::string list;
+                for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+                return fail(fmt::format("\"panel\" needs a \"button\" of the test panel (one of: {})", list));
+            }
+            a.button = button->get<std::string>();
+        } else if (info->button && hasButton) {
             const auto button = entry.find("button");
             if (!button->is_string()) return fail("field \"button\" must name a button");
             a.button = button->get<std::string>();
             if (std::find_if(kButtons.begin(), kButtons.end(), [&](const char* b) { return a.button == b; }) ==
                 kButtons.end())
-                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home or speed)", a.button));
+                return fail(fmt::format("unknown button \"{}\" (start, back, pause, resume, restart, home, speed or remove)", a.button));
         }
         if (std::string problem; info->piece && !ParsePiece(entry, a, problem)) return fail(problem);
         out.actions.push_back(std::move(a));
         ++index;
     }
     return true;
+}
+
+const std::vector<std::string>& BattleScript::PanelButtons() {
+    static const std::vector<std::string> names{"SpawnEnemy",     "SpawnEnemyAuto", "Spawn100Enemy",
+                                                "LevelUpAllAlly", "KillAllAlly",    "LevelUpAllEnemy",
+                                                "KillAllEnemy",   "AddEquipRandom", "AddEffectCardRandom",
+                                                "AddAsset",       "NoRecharge"};
+    return names;
 }
 
 bool BattleScript::Load(const std::string& path, const std::vector<std::string>& deck, BattleScript& out,

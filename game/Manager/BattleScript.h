@@ -36,15 +36,18 @@ public:
         Equip,    // drag an inventory piece of a kind onto the ally standing on a cell
         Unequip,  // click a piece of a kind worn by the character shown in the detail popup
         Speed,    // the speed button: switches between 1x and 2x
+        Panel,    // press a button of the developer test panel (showing and opening it first)
+        Remove,      // click the removal button, then tap the cell: its ally goes home
+        RemoveDrag,  // drag from the removal button onto the ally standing on the cell
     };
     struct Action {
         int index = 0;  // position in the file's list, for messages
         double at = 0;
         Kind kind = Kind::Start;
         std::string card;    // Deck, Select, Drag, Locate
-        int row = -1;        // Tap, Drag, Locate
+        int row = -1;        // Tap, Drag, Locate, Remove, RemoveDrag
         int col = -1;
-        std::string button;  // Locate: start, back, pause, resume, restart, home, speed
+        std::string button;  // Locate: start, back, pause, resume, restart, home, speed, remove; Panel: its button
         std::string piece;   // Equip, Unequip: an equipment kind's id
     };
 
@@ -64,6 +67,8 @@ public:
     static std::vector<std::string> EquipmentIds();
 
     static const char* KindName(Kind kind);
+    // The test panel's buttons a "panel" action may press (their object names in the panel).
+    static const std::vector<std::string>& PanelButtons();
 };
 
 }  // namespace Manager

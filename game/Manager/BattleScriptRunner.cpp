@@ -24,6 +24,8 @@
 #include "Manager/Scenes/GameScene.h"
 #include "UI/Menu/BuffCardPopup.h"
 #include "UI/Buttons/MenuItemButton.h"
+#include "Test/TestPanel.h"
+#include "UI/Buttons/RemoveCharacterButton.h"
 #include "UI/Popups/SettingPopup.h"
 #include "UI/Components/SpeedToggle.h"
 #include "UI/Cell.h"
@@ -91,6 +93,10 @@ Engine::Ui::Button* ButtonNamed(const std::string& name) {
         auto* scene = FindInScene<Scenes::GameScene>();
         if (!scene) return nullptr;
         return name == "start" ? scene->combatStartButton.Get() : scene->combatBackButton.Get();
+    }
+    if (name == "remove") {
+        auto* removal = UI::Buttons::RemoveCharacterButton::Instance();
+        return removal ? removal->GetButton() : nullptr;
     }
     // The battle pauses behind its settings: the gear opens them, their close button resumes, and
     // their restart and home buttons leave the battle.
@@ -318,6 +324,13 @@ void BattleScriptRunner::Finish(const std::string& result) {
 
 void BattleScriptRunner::Update() {
     if (!_isInstance || _finished) return;
+    // A run that begins on the title screen (--scene HomeScene) waits there for the player's way
+    // into the battle: its clock starts with the first battle, and only a return home from a
+    // battle ends it.
+    if (!_sawBattle) {
+        if (!GameManager::Instance()) return;
+        _sawBattle = true;
+    }
     // The run's clock adds up the frames' real time (each clamped by the engine), so a page or a
     // window that stalls for a while resumes its script where it stopped instead of skipping it.
     _clock += Engine::Time::RealDt();
@@ -553,6 +566,11 @@ Engine::Routine BattleScriptRunner::Perform(const BattleScript::Action& action) 
         case Kind::Reset: co_await PressDetailButton(action); co_return;
         case Kind::Equip: co_await EquipPiece(action); co_return;
         case Kind::Unequip: co_await UnequipPiece(action); co_return;
+        case Kind::Panel: co_await PressPanelButton(action); co_return;
+        case Kind::Remove:
+        case Kind::RemoveDrag:
+            co_await PerformRemove(action);
+            co_return;
     }
 }
 
@@ -723,6 +741,60 @@ void BattleScriptRunner::OnEquipAddedToCharacter(Characters::Common::Equipment* 
 
 void BattleScriptRunner::OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment) {
     if (equipment) Event({{"type", "piece back"}, {"piece", equipment->equipId()}});
+}
+
+Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action& action) {
+    auto* panel = FindInScene<Test::TestPanel>();
+    if (!panel) {
+        Skip(action, "no test panel in this scene");
+        co_return;
+    }
+    if (!panel->IsShown()) {
+        Engine::Input::InjectKey(Engine::Key::Backquote, true);
+        co_await Engine::NextFrame();
+        Engine::Input::InjectKey(Engine::Key::Backquote, false);
+        co_await Engine::NextFrame();
+    }
+    Vec2 p;
+    if (!panel->IsOpen() && Centre(&panel->GetNode(), p)) {
+        co_await Click(p);
+        while (panel->IsAnimating()) co_await Engine::NextFrame();
+    }
+    Engine::Node* root = Engine::FindNode("TestPanel");
+    Engine::Node* button = nullptr;
+    if (root)
+        if (auto* body = root->Child("Body")) button = body->Child(action.button);
+    if (!button || !Centre(button, p) || !OnScreen(p)) {
+        Skip(action, "the test panel's " + action.button + " button is not on the screen");
+        co_return;
+    }
+    co_await Click(p);
+Engine::Routine BattleScriptRunner::PerformRemove(const BattleScript::Action& action) {
+    Vec2 button{}, target{};
+    Engine::Ui::Button* remove = ButtonNamed("remove");
+    if (!remove || !Centre(&remove->GetNode(), button) || !OnScreen(button)) {
+        Skip(action, "no remove button on the screen");
+        co_return;
+    }
+    UI::Cell* cell = UI::CellManager::GetCell(action.row, action.col);
+    Characters::Common::Character* ally = cell ? cell->allyOwner.Get() : nullptr;
+    // A drag lets go over the ally itself (its chest), a tap lands on the cell.
+    const bool found = action.kind == Kind::RemoveDrag && ally
+                           ? (target = Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(ally->ChestPosition()), true)
+                           : CellPoint(action.row, action.col, target);
+    if (!found || !OnScreen(target)) {
+        Skip(action, "the cell is not on the screen");
+        co_return;
+    }
+    const std::string card = ally ? ally->charId : std::string();
+    if (action.kind == Kind::Remove) {
+        co_await Click(button);
+        co_await Click(target);
+    } else {
+        co_await Drag(button, target);
+    }
+    if (!card.empty() && cell && !cell->allyOwner)
+        Event({{"type", "removed"}, {"card", card}, {"row", action.row}, {"col", action.col}});
 }
 
 }  // namespace Manager

@@ -77,6 +77,10 @@ private:
     void OnEquipAddedToCharacter(Characters::Common::Equipment* equipment);
     void OnEquipRemovedFromCharacter(Characters::Common::Equipment* equipment);
     Engine::Routine PressSpeed(const BattleScript::Action& action);
+    // The test panel: shown with its key and opened by its title when needed, then the button.
+    Engine::Routine PressPanelButton(const BattleScript::Action& action);
+    // Sends the ally of a cell home through the removal button: a click and a tap, or a drag.
+    Engine::Routine PerformRemove(const BattleScript::Action& action);
 
     void Event(nlohmann::json event);
     void Skip(const BattleScript::Action& action, const std::string& reason);
@@ -97,6 +101,7 @@ private:
     bool _isInstance = false;
     std::string _scene;
     Engine::Handle<GameManager> _battle;
+    bool _sawBattle = false;
     // Cells that held an ally at the last look, row-major.
     std::vector<bool> _occupied;
     // Characters already logged as dead, while they are still in the living lists.

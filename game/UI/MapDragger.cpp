@@ -1,5 +1,7 @@
 #include "UI/MapDragger.h"
 
+#include "Core/ToolKits/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,7 @@
 namespace UI {
 
 using Commons::Tools::GlobalEvents;
+using Core::ToolKits::Log;
 using Commons::Tools::MapDragType;
 
 namespace {
@@ -92,6 +95,11 @@ Engine::Vec3 MapDragger::ClampCameraPosition(Engine::Vec3 position) {
 void MapDragger::Update() {
     if (!Manager::GameManager::IsStartGame || IsDisableDragAndZoon) return;
     const int touches = Engine::Input::TouchCount();
+    // Once a pinch ends, where it left the camera (a diagnostic line for tests that drive touches).
+    if (_wasPinching && touches != 2)
+        if (Engine::Camera* cam = CameraOrMain(_camera))
+            Log::Info("MapDragger: 双指缩放结束，镜头大小 {:.2f}", cam->size);
+    _wasPinching = touches == 2;
     if (touches == 0) {
         HandleMouseInput();
         HandleMouseWheel();

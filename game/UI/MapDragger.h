@@ -80,6 +80,7 @@ private:
     Engine::Ref<Engine::Collider> _mapBoxCollider;
     Engine::Vec2 _lastTouchPositions[2]{};
     bool _isDraggingWithTouch = false;
+    bool _wasPinching = false;  // two fingers were down last frame
     int _dragTouchId = -1;      // the finger the touch drag follows
     int _handoverTouchId = -1;  // the finger left on the screen when the first one of two lifted
     bool _isDragEnable = false;

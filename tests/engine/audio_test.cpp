@@ -20,6 +20,7 @@
 #include "audio/Mixer.h"
 #include "audio/NullAudioDevice.h"
 #include "audio/SoundSource.h"
+#include "audio/WavWriterAudioDevice.h"
 #include "log/Log.h"
 
 using namespace Engine;
@@ -483,3 +484,82 @@ TEST_F(AudioTest, OpenAlWaveWriterRecordsAudibleMix) {
 }
 
 }  // namespace
+
+// ---- the software mix written to a file ----------------------------------------------------------
+
+namespace {
+std::shared_ptr<Clip> Constant(const std::string& name, double seconds, int rate, int16_t value) {
+    return std::make_shared<Clip>(name, rate, 1, std::vector<int16_t>(size_t(seconds * rate), value));
+}
+std::shared_ptr<Clip> ReadBack(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string err;
+    auto clip = Clip::DecodeWav("mix", bytes, err);
+    EXPECT_TRUE(clip) << err;
+    return clip;
+}
+// Left-channel sample at a time of the recording.
+int16_t At(const Clip& mix, double seconds) { return mix.Samples()[size_t(seconds * mix.SampleRate()) * 2]; }
+}  // namespace
+
+// The mix follows the frames' time, not the wall clock: each audio phase adds exactly its frame's
+// sound, a voice sounds at its gain from its start, ends or wraps where the null device says, the
+// sizes are valid while the run goes on, and sums beyond full scale are clamped and counted.
+TEST_F(AudioTest, WavWriterRecordsTheMixOnTheFramesClock) {
+    fs::path dir = fs::temp_directory_path() / fs::path("bf_wavwriter_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path wav = dir / "mix.wav";
+    auto owned = std::make_unique<WavWriterAudioDevice>(wav.string());
+    ASSERT_TRUE(owned->Ok()) << owned->Error();
+    WavWriterAudioDevice* writer = owned.get();
+    Audio::InstallDevice(std::move(owned));
+    ASSERT_FALSE(Audio::UsingNullDevice());
+
+    auto half = Constant("half", 0.25, 8000, 16384);       // 0.5 of full scale for 0.25 s
+    auto loud = Constant("loud", 10, 22050, 24576);        // 0.75, long enough to overlap
+    SoundSource a, b;
+    a.SetClip(half.get());
+    a.SetVolume(0.5f);
+    a.Play();
+    Steps(32);                                              // 0.5 s
+    EXPECT_FALSE(a.IsPlaying());
+    a.SetLoop(true);
+    a.SetPitch(2);                                          // 0.125 s per turn from now
+    a.Play();
+    b.SetClip(loud.get());
+    Steps(16);                                              // 0.25 s alone
+    b.Play();
+    Steps(16);                                              // 0.25 s together: 0.25 + 0.75 > 1
+    a.Stop();
+    b.Stop();
+    Steps(8);
+    writer->Flush();
+    EXPECT_DOUBLE_EQ(writer->SecondsWritten(), 1.125);
+
+    {
+        auto mix = ReadBack(wav);  // read while the device is still open
+        ASSERT_TRUE(mix);
+        EXPECT_EQ(mix->Channels(), 2);
+        EXPECT_EQ(mix->Frames(), size_t(1.125 * WavWriterAudioDevice::kSampleRate));
+        EXPECT_NEAR(At(*mix, 0.1), 8192, 2);   // 0.5 of the clip at volume 0.5
+        EXPECT_EQ(At(*mix, 0.3), 0);           // the clip ended at 0.25 s
+        EXPECT_NEAR(At(*mix, 0.6), 8192, 2);   // looping at double speed...
+        EXPECT_NEAR(At(*mix, 0.74), 8192, 2);  // ...still sounding after two turns
+        EXPECT_EQ(At(*mix, 0.9), 32767);       // the sum is clamped
+        EXPECT_EQ(At(*mix, 1.1), 0);           // silence after the stops
+    }
+    EXPECT_EQ(writer->ClippedSamples(), uint64_t(0.25 * WavWriterAudioDevice::kSampleRate) * 2);
+    EXPECT_NEAR(writer->PeakSum(), 1.0f, 1e-3f);
+
+    Audio::UseNullDevice();  // closes the file
+    fs::remove_all(dir);
+}
+
+TEST_F(AudioTest, WavWriterThatCannotOpenItsFileSaysWhy) {
+    WavWriterAudioDevice writer("/nonexistent-folder/for/sure/mix.wav");
+    EXPECT_FALSE(writer.Ok());
+    EXPECT_FALSE(writer.Error().empty());
+    writer.Update(0.5);  // silent, like the null device
+    EXPECT_EQ(writer.SecondsWritten(), 0);
+}

@@ -19,6 +19,8 @@
 #include "Manager/Scenes/EnemySpawnManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
 #include "Manager/Scenes/HomeSceneBuilder.h"
+#include "Test/TestPanelButton.h"
+#include "Items/Cards/Card.h"
 #include "UI/Cell.h"
 #include "UI/CellManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
@@ -355,6 +357,9 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
         {R"({"duration": 10, "actions": [)", {"not a JSON file"}},
         {R"({"duration": 1e999, "actions": []})", {"not a JSON file"}},  // too large for a double
         {R"([1, 2])", {"must be an object"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel", "button": "Explode"}]})",
+         {"action 0", "\"button\" of the test panel", "AddAsset"}},
+        {R"({"duration": 10, "actions": [{"at": 1, "action": "panel"}]})", {"action 0", "\"panel\" needs"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "piece": "equip_crown", "row": 1, "col": 1}]})",
          {"action 0", "\"equip_crown\" is no equipment kind", "equip_sword"}},
         {R"({"duration": 10, "actions": [{"at": 1, "action": "equip", "row": 1, "col": 1}]})",
@@ -379,6 +384,23 @@ TEST(BattleScripts, BadScriptsAreRefusedNamingTheEntry) {
     std::string error;
     EXPECT_FALSE(BattleScript::Load("/nonexistent/script.json", deck, script, error));
     EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+// A script reaches the developer test panel through the pointer: the key shows it on desktop, its
+// button is clicked where it stands, and the bread it adds arrives through the counter's flight.
+TEST(BattleScripts, APanelActionPressesTheTestPanelsButton) {
+    ScriptRun run(R"({"duration": 8, "actions": [
+        {"at": 4, "action": "panel", "button": "AddAsset"},
+        {"at": 4.5, "action": "panel", "button": "NoRecharge"}]})", false);
+    run.RunToEnd();
+    EXPECT_TRUE(run.Events("skipped").empty()) << run.Log()["events"].dump();
+    const std::vector<Json> credits = run.Events("credit", "bread");
+    ASSERT_EQ(credits.size(), 1u) << "the battle never started: only the panel's bread";
+    EXPECT_EQ(credits[0]["amount"], ::Test::TestPanelButton::AssetAmount);
+    EXPECT_EQ(credits[0]["total"], BreadCounterPopup::Count());
+    EXPECT_EQ(BreadCounterPopup::Count(), 150 + ::Test::TestPanelButton::AssetAmount);
+    EXPECT_TRUE(Items::Cards::Card::NoRecharge);
+    Items::Cards::Card::NoRecharge = false;
 }
 
 // Growth through the interface: the ally's popup opened by a tap on it, level-ups paid from the
@@ -444,4 +466,31 @@ TEST(BattleScripts, GrowthActionsGoThroughThePopupAndTheInventory) {
     const Json reset = worn(27);
     EXPECT_TRUE(reset["allies"].empty());
     EXPECT_EQ(reset["inventory"].size(), 7u);
+}
+
+// A run that begins on the title screen waits there: its clock starts with the battle, and the
+// title itself does not end it as a return home would.
+TEST(BattleScripts, ARunStartedOnTheTitleWaitsForItsBattle) {
+    Engine::TestApp app{{.dt = 1.0 / 60, .runStartupHooks = true}};
+    Engine::Log::SetEcho(false);
+    Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+    Engine::Scenes::Register("HomeScene", &Manager::Scenes::HomeSceneBuilder::Build);
+    BattleScript script;
+    std::string error;
+    ASSERT_TRUE(BattleScript::Parse(R"({"duration": 5, "actions": [{"at": 1, "action": "locate", "button": "start"}]})",
+                                    "title.json", BattleScriptRunner::DeckIds(), script, error))
+        << error;
+    BattleScriptRunner* runner = BattleScriptRunner::Install(std::move(script), "", false);
+    ASSERT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
+    app.RunFor(3);
+    EXPECT_FALSE(runner->IsFinished());
+    EXPECT_EQ(runner->Clock(), 0) << "no battle yet";
+    ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
+    app.RunFor(2);
+    EXPECT_GT(runner->Clock(), 1.5);
+    EXPECT_FALSE(runner->IsFinished());
+    app.RunFor(4);
+    ASSERT_TRUE(runner->IsFinished());
+    EXPECT_EQ(runner->Log()["outcome"]["result"], "survived");
+    Engine::Log::SetEcho(true);
 }

@@ -341,10 +341,15 @@ TEST_F(SoundsTest, StopAndPauseByFamily) {
     mgr->UnPauseSound(MixerType::Voice);
     EXPECT_TRUE(voice->isPlaying);
 
+    // The game's pause holds the world and the music; the interface's own sounds (the click and
+    // the pop of the settings that pause it) play on.
+    SoundHandle click = mgr->PlaySound(Group("ui", SoundType::UI_SFX, {one}, true), false);
     mgr->PauseAllSound(0);
     EXPECT_TRUE(music->isPaused && fx->isPaused && voice->isPaused);
+    EXPECT_TRUE(click && click->isPlaying);
     mgr->UnPauseAllSound();
     EXPECT_TRUE(music->isPlaying && fx->isPlaying && voice->isPlaying);
+    click.Stop(0);
 
     mgr->StopSound(MixerType::Music, 0);
     EXPECT_FALSE(music);

@@ -48,5 +48,14 @@ TEST(Click, PhoneTakesTheFirstEndedTouchDesktopTheReleasedButton) {
     app.Step();
     EXPECT_TRUE(Interaction::IsClick(pos));
     EXPECT_EQ(pos, (Engine::Vec2{40, 50}));
+
+    // A phone's browser reports the desktop family it runs on: a lifted finger is a tap there too.
+    Engine::Input::InjectTouchDown(4, {500, 60});
+    app.Step();
+    EXPECT_FALSE(Interaction::IsClick(pos));
+    Engine::Input::InjectTouchUp(4, {502, 61});
+    app.Step();
+    EXPECT_TRUE(Interaction::IsClick(pos));
+    EXPECT_EQ(pos, (Engine::Vec2{502, 61}));
     Engine::Platform::Reset();
 }

@@ -3,7 +3,9 @@
 // (touch, 844 x 390, device pixel ratio 3), waits for the first frame, takes a screenshot and checks
 // it shows a picture (not one flat colour), taps a button of the interface showcase and checks the
 // game saw the tap as a touch, then turns to another screen size and checks the canvas follows.
-// The render smoke scene is checked for a picture too, and in the battle a card is played by taps.
+// The render smoke scene is checked for a picture too; then from the title screen (the statement
+// accepted, the start button tapped) into the battle, where a card is played by taps and two fingers
+// zoom the map within its bounds.
 // Usage: node phone-test.mjs SITE_DIR SCREENSHOT.png
 import { chromium } from 'playwright-core';
 import { execSync, spawn } from 'node:child_process';
@@ -193,7 +195,9 @@ try {
   const battleLogs = [];
   battle.on('console', m => { battleLogs.push(m.text()); if (process.env.VERBOSE) console.log('[battle]', m.text()); });
   battle.on('pageerror', e => { battleLogs.push('pageerror: ' + e.message); console.error('pageerror:', e.message); });
-  await battle.goto(url + '?args=' + encodeURIComponent('--scene GameScene --script /examples/locate_first_play.json'));
+  // The game as a player meets it: the title screen first (with the first run's statement), a tap
+  // on 同意 and one on 开始游戏 lead into the battle; the script's clock starts with the battle.
+  await battle.goto(url + '?args=' + encodeURIComponent('--scene HomeScene --script /examples/locate_first_play.json'));
   const battleWait = async (text, what, ms) => {
     const end = Date.now() + ms;
     while (!battleLogs.some(l => l.includes(text))) {
@@ -209,6 +213,20 @@ try {
     return [Number(x) / DPR, Number(y) / DPR];
   };
   await battle.bringToFront();
+  // The title's canvas matches the screen height at a reference of 1920 x 1080: a point (x, y) of it,
+  // from the centre with y up, is at these page coordinates.
+  const titlePoint = (x, y) => [844 / 2 + x * 390 / 1080, 390 / 2 - y * 390 / 1080];
+  await battleWait('HomeScene: scene built', 'the title screen', 150000);
+  await battle.waitForTimeout(1500);
+  await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-title.png' });
+  await battle.touchscreen.tap(...titlePoint(230, -260));  // 同意, the statement's confirm button
+  await battle.waitForTimeout(1200);
+  if (!battleLogs.some(l => l.includes('标题画面就绪')))
+    await battleWait('标题画面就绪', 'the title to be ready once the statement is accepted', 30000);
+  await battle.waitForTimeout(1500);
+  await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-title-ready.png' });
+  await battle.touchscreen.tap(...titlePoint(0, -400));    // 开始游戏
+  await battleWait('已切换到场景 GameScene', 'the tap on the start button to lead into the battle', 60000);
   await battleWait('BattleScript: start button at', 'the battle to report its start button', 150000);
   await battle.touchscreen.tap(...battlePoint('deck card Baker_A1'));
   await battle.waitForTimeout(800);
@@ -223,6 +241,37 @@ try {
   if (!placed.includes('placed Baker_A1 on cell 2 5 for 50, bread 50 -> 0'))
     throw new Error(`the tapped card went elsewhere or cost something else: ${placed}`);
   await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-battle.png' });
+
+  // Two fingers on the map: spreading them zooms in, pinching them together zooms out, and however
+  // far they go the camera stays within its sizes (2 to 10).
+  const battleCdp = await context.newCDPSession(battle);
+  const pinchMap = async (from, to) => {
+    const pts = d => [{ x: 550 - d, y: 250, id: 3 }, { x: 550 + d, y: 250, id: 4 }];
+    await battleCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pts(from) });
+    for (let i = 1; i <= 8; ++i) {
+      await battle.waitForTimeout(60);
+      await battleCdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: pts(from + (to - from) * i / 8) });
+    }
+    await battle.waitForTimeout(60);
+    await battleCdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const before = battleLogs.filter(l => l.includes('双指缩放结束')).length;
+    const end = Date.now() + 15000;
+    while (battleLogs.filter(l => l.includes('双指缩放结束')).length <= before) {
+      if (Date.now() > end) throw new Error('battle: a pinch on the map was not seen as one:\n' + battleLogs.slice(-20).join('\n'));
+      await battle.waitForTimeout(100);
+    }
+    const line = battleLogs.filter(l => l.includes('双指缩放结束')).pop();
+    return Number(line.match(/镜头大小 ([\d.]+)/)[1]);
+  };
+  await battle.waitForTimeout(500);
+  const zoomedIn = await pinchMap(20, 270);
+  const zoomedOut = await pinchMap(270, 5);
+  const wider = await pinchMap(270, 5);
+  if (!(zoomedIn >= 2 && zoomedIn < 5.5)) throw new Error(`spreading two fingers left the camera at size ${zoomedIn}, not zoomed in within 2..5.5`);
+  if (!(zoomedOut > zoomedIn && wider >= zoomedOut && wider <= 10))
+    throw new Error(`pinching two fingers together left the camera at ${zoomedOut} then ${wider}, not zoomed out within ${zoomedIn}..10`);
+  await battle.screenshot({ path: shot.replace(/\.png$/, '') + '-pinched.png' });
+  console.log(`phone-test: pinch zoomed the camera to ${zoomedIn}, then out to ${zoomedOut} and ${wider}`);
 
   const errors = [...logs, ...smokeLogs, ...battleLogs].filter(l => /pageerror|\[error\]/.test(l));
   if (errors.length) throw new Error('the page reported errors:\n' + errors.join('\n'));

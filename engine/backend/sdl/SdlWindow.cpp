@@ -160,6 +160,7 @@ bool OpenWindow(const WindowOptions& o) {
         emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, &OnWebGlRestored);
 #endif
     }
+    if (o.fullscreen) SetFullscreen(true);
     UpdateScreen();
     if (s.gl)
         for (size_t i = 0; i < s.onContext.size(); ++i) s.onContext[i]();
@@ -268,11 +269,13 @@ void PumpEvents() {
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, false);
                 if (e.key.keysym.sym == SDLK_f) Input::InjectKey(Key::F, false);
+                if (e.key.keysym.sym == SDLK_BACKQUOTE) Input::InjectKey(Key::Backquote, false);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE) Input::InjectKey(Key::Escape, true);
                 if (e.key.keysym.sym == SDLK_f) Input::InjectKey(Key::F, true);
+                if (e.key.keysym.sym == SDLK_BACKQUOTE) Input::InjectKey(Key::Backquote, true);
                 if (e.key.keysym.sym == SDLK_F11 ||
                     ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
                     SetFullscreen(!IsFullscreen());

@@ -14,6 +14,7 @@
 #include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Characters/Controller/VoiceController.h"
+#include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/Const.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Commons/Tools/PoolMember.h"
@@ -255,7 +256,12 @@ void Character::HandleDeath(bool hasAnimation, bool isNaturalDeath) {
         // An ally walking home gave its cell up when it was sent back.
         if (UI::Cell* cell = currentCell.Get()) cell->RemoveCardOnCell();
         else if (!animator->IsReturnToSpawnPoint()) Log::Warning("currentCell is null");
-        // The natural-death particle belongs to the effects service, which plays it once it exists.
+        if (isNaturalDeath)
+            if (auto* effects = Commons::Particles::EffectsManager::Instance()) {
+                Commons::Particles::EffectParams where;
+                where.sortingLayerName = "Character";
+                effects->PlayEffect(Commons::Particles::EffectName::UI_CharacterDeath, GetNode().Position(), where);
+            }
     }
 
     if (hasAnimation) {

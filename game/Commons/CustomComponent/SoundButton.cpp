@@ -1,8 +1,15 @@
 #include "Commons/CustomComponent/SoundButton.h"
 
+#include "Commons/Sounds/SoundGroupLibrary.h"
 #include "Commons/Sounds/SoundManager.h"
 
 namespace Commons::CustomComponent {
+
+SoundButton* SoundButton::AddTo(Engine::Node& node, std::string_view groupId) {
+    SoundButton* s = node.Add<SoundButton>();
+    s->clickSound = Sounds::SoundGroupLibrary::Shipped(groupId);
+    return s;
+}
 
 void SoundButton::OnCreate() { _button = GetNode().Find<Engine::Ui::Button>(); }
 

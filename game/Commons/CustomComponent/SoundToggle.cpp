@@ -1,8 +1,16 @@
 #include "Commons/CustomComponent/SoundToggle.h"
 
+#include "Commons/Sounds/SoundGroupLibrary.h"
 #include "Commons/Sounds/SoundManager.h"
 
 namespace Commons::CustomComponent {
+
+SoundToggle* SoundToggle::AddTo(Engine::Node& node, std::string_view onId, std::string_view offId) {
+    SoundToggle* s = node.Add<SoundToggle>();
+    s->onSound = Sounds::SoundGroupLibrary::Shipped(onId);
+    s->offSound = Sounds::SoundGroupLibrary::Shipped(offId);
+    return s;
+}
 
 void SoundToggle::OnCreate() { _toggle = GetNode().Find<Engine::Ui::Toggle>(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Plays one sound when the toggle beside it turns on and another when it turns off (with the
 // groups' chance checks).
+#include <string_view>
+
 #include "Commons/Sounds/SoundGroup.h"
 #include "core/Core.h"
 #include "ui/Toggle.h"
@@ -12,6 +14,10 @@ class SoundToggle : public Engine::Component {
 public:
     Sounds::SoundGroup onSound;
     Sounds::SoundGroup offSound;
+
+    // Puts the shipped library's switch sounds beside the toggle on this node.
+    static SoundToggle* AddTo(Engine::Node& node, std::string_view onId = "UI_toggle_on",
+                              std::string_view offId = "UI_toggle_off");
 
     void OnCreate() override;
     void Start() override;

@@ -1,6 +1,8 @@
 #include "Commons/Sounds/SoundGroupLibrary.h"
 
+#include "assets/Assets.h"
 #include "assets/JsonField.h"
+#include "log/Log.h"
 
 namespace Commons::Sounds {
 
@@ -25,6 +27,13 @@ void SoundGroupLibrary::FromJson(const Engine::JsonField& j, SoundGroupLibrary& 
         std::string id = g.uniqueId;
         out.groups.emplace(std::move(id), std::move(g));
     }
+}
+
+SoundGroup SoundGroupLibrary::Shipped(std::string_view id) {
+    auto lib = Engine::Assets::Get<SoundGroupLibrary>(kAssetPath);
+    if (const SoundGroup* g = lib ? lib->Find(id) : nullptr) return *g;
+    Engine::Log::Warning("{}: 没有声音组 {}", kAssetPath, id);
+    return {};
 }
 
 }  // namespace Commons::Sounds

@@ -24,6 +24,10 @@ public:
     const SoundGroup* Find(std::string_view id) const;
 
     static void FromJson(const Engine::JsonField& j, SoundGroupLibrary& out);
+
+    // A copy of the shipped library's group with this id, for components the scene builders
+    // make; an unknown id is logged and gives an empty group (which plays nothing).
+    static SoundGroup Shipped(std::string_view id);
 };
 
 }  // namespace Commons::Sounds

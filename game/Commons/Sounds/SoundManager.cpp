@@ -420,9 +420,18 @@ void SoundManager::StopAllSound(float fadeDuration) {
     for (auto it = active.rbegin(); it != active.rend(); ++it) (*it)->Stop(fadeDuration);
 }
 
+namespace {
+// The interface keeps running while the game is paused: a click or a popup's pop that starts with
+// the pause (the gear opening the settings) must sound now, not burst out on the resume.
+bool IsInterfaceSound(const Sound& s) {
+    return s.soundGroup.soundType == SoundType::UI_SFX || s.soundGroup.soundType == SoundType::UI_Voice;
+}
+}  // namespace
+
 void SoundManager::PauseAllSound(float fadeDuration) {
     auto active = soundPool.Active();
-    for (auto it = active.rbegin(); it != active.rend(); ++it) (*it)->Pause(fadeDuration);
+    for (auto it = active.rbegin(); it != active.rend(); ++it)
+        if (!IsInterfaceSound(**it)) (*it)->Pause(fadeDuration);
 }
 
 void SoundManager::UnPauseAllSound() {

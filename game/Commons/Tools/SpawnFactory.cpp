@@ -16,6 +16,7 @@
 #include "Characters/Enemies/BuffDoge_E1.h"
 #include "Characters/Enemies/Cheems_E1.h"
 #include "Characters/Enemies/Swordsman_E1.h"
+#include "Commons/Particles/EffectsManager.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Core/ToolKits/Log.h"
 #include "Items/BuffCards/BuffCard.h"
@@ -169,6 +170,12 @@ Ally* SpawnFactory::SpawnAlly(const AllyData& data, UI::Cell& cell) {
     if (!templ || !pools) {
         if (!pools) Log::Error("SpawnFactory: 没有对象池，无法生成 {}", data.charId);
         return nullptr;
+    }
+    // The tap on the cell shows (and sounds) where the ally is going.
+    if (auto* effects = Commons::Particles::EffectsManager::Instance()) {
+        Commons::Particles::EffectParams where;
+        where.sortingLayerName = "Shadow";
+        effects->PlayEffect(Commons::Particles::EffectName::UI_CellClick, {cell.GetNode().Position().xy(), 0}, where);
     }
     Character* spawned = pools->Spawn(templ, PoolType::Ally);
     auto* ally = dynamic_cast<Ally*>(spawned);

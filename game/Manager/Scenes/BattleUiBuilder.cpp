@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "UI/Components/UiElements.h"
 #include "Characters/Common/AllyDataList.h"
 
 #include "Commons/Tools/PoolManager.h"
@@ -41,58 +42,14 @@ namespace Manager::Scenes {
 using namespace Engine;
 using namespace Engine::Ui;
 
+using UI::Components::UiElements;
+
 namespace {
 
 constexpr const char* kCardTemplatePath = "Prefabs/UI/Card";
 constexpr const char* kNoMaskCardPath = "Prefabs/UI/CardNoMask";
 constexpr const char* kPlaceholderPath = "Prefabs/UI/CardPlaceholder";
 constexpr const char* kSlotPath = "Prefabs/UI/CardSlot";
-
-// Palette of the art direction.
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};     // #3b2a20
-constexpr Color kPaper{1, 0.973f, 0.882f, 1};        // #fff8e1
-constexpr Color kGold{0.957f, 0.706f, 0, 1};         // #f4b400
-constexpr Color kBlue{0.259f, 0.647f, 0.961f, 1};    // #42a5f5
-constexpr Color kCardFrame{0.98f, 0.86f, 0.62f, 1};  // warm card frame
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
-constexpr Vec4 kPlateBorder{36, 36, 36, 36};
-
-Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = {.5f, .5f}) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(anchor);
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size,
-              Vec2 anchor = {.5f, .5f}) {
-    Image* img = Box(parent, name, pos, size, anchor)->GetNode().Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Text* Label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
-            TextAlignH h = TextAlignH::Center) {
-    Node* n = parent->CreateChild(name);
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
-}
 
 // ---- templates ----------------------------------------------------------------------------------
 
@@ -101,19 +58,19 @@ void BuildCard(Node& root) {
     rect->SetSize({BattleUiBuilder::CardWidth, BattleUiBuilder::CardHeight});
     Image* frame = root.Add<Image>();
     frame->SetSprite("card_frame");
-    frame->SetColor(kCardFrame);
+    frame->SetColor(UiElements::CardFrame);
     root.Add<Button>();
     Items::Cards::Card* card = root.Add<Items::Cards::Card>();
 
     // The picture window, as authored in the frame: 130 of 150 wide, 10 from the top.
     const float w = BattleUiBuilder::CardWidth * 130.0f / 150.0f;
     const float inset = BattleUiBuilder::CardWidth * 10.0f / 150.0f;
-    Rectangle* picture = Box(&root, "Picture", {0, -inset}, {w, w}, {.5f, 1});
+    Rectangle* picture = UiElements::Box(&root, "Picture", {0, -inset}, {w, w}, {.5f, 1});
     auto* image = picture->GetNode().Add<UI::Components::ShapeImage>();
     image->SetPointerTarget(false);
     card->cardImage = image;
 
-    Rectangle* maskRect = Box(&root, "Mask", {0, -inset}, {w, w}, {.5f, 1});
+    Rectangle* maskRect = UiElements::Box(&root, "Mask", {0, -inset}, {w, w}, {.5f, 1});
     Image* mask = maskRect->GetNode().Add<Image>();
     mask->SetType(ImageType::Radial360);
     mask->SetColor(Items::Cards::Card::MaskUnclickableColor);
@@ -121,20 +78,20 @@ void BuildCard(Node& root) {
     maskRect->GetNode().Activate(false);
     card->cardMaskImage = mask;
 
-    Image* plate = Sliced(&root, "PricePlate", "card_price_plate", kPlateBorder, {0, 6}, {104, 34}, {.5f, 0});
+    Image* plate = UiElements::Sliced(&root, "PricePlate", "card_price_plate", UiElements::PlateBorder, {0, 6}, {104, 34}, {.5f, 0});
     plate->SetPointerTarget(false);
-    Rectangle* icon = Box(&plate->GetNode(), "BreadIcon", {4, 0}, {34, 34}, {0, .5f});
+    Rectangle* icon = UiElements::Box(&plate->GetNode(), "BreadIcon", {4, 0}, {34, 34}, {0, .5f});
     Image* iconImage = icon->GetNode().Add<Image>();
     iconImage->SetSprite("icon_bread");
     iconImage->SetPointerTarget(false);
-    Rectangle* price = Box(&plate->GetNode(), "Price", {-12, 0}, {62, 34}, {1, .5f});
+    Rectangle* price = UiElements::Box(&plate->GetNode(), "Price", {-12, 0}, {62, 34}, {1, .5f});
     auto* digits = price->GetNode().Add<UI::Components::SpriteNumberGUI>();
     digits->alignment = UI::Components::HorizontalAlignment::Right;
     digits->size = 0.8f;
-    digits->SetColor(kPaper);
+    digits->SetColor(UiElements::Paper);
     card->priceText = digits;
 
-    Rectangle* glowRect = Box(&root, "Glow", {0, 0}, {BattleUiBuilder::CardWidth + 20, BattleUiBuilder::CardHeight + 24});
+    Rectangle* glowRect = UiElements::Box(&root, "Glow", {0, 0}, {BattleUiBuilder::CardWidth + 20, BattleUiBuilder::CardHeight + 24});
     Image* glow = glowRect->GetNode().Add<Image>();
     glow->SetSprite("card_glow");
     glow->SetPointerTarget(false);
@@ -142,9 +99,9 @@ void BuildCard(Node& root) {
     card->cardGlow = glow;
 
     // Last, so the atlas pictures of the card draw in one go before it.
-    Rectangle* nameRect = Box(&root, "Name", {0, -inset - w + 24}, {w, 36}, {.5f, 1});
-    Text* name = Label(&nameRect->GetNode(), "Text", "", 24, Color::White());
-    name->SetOutline(kInk, 2.5f);
+    Rectangle* nameRect = UiElements::Box(&root, "Name", {0, -inset - w + 24}, {w, 36}, {.5f, 1});
+    Text* name = UiElements::Label(&nameRect->GetNode(), "Text", "", 24, Color::White());
+    name->SetOutline(UiElements::Ink, 2.5f);
     name->GetNode().Activate(false);
     card->nameText = name;
 }
@@ -157,7 +114,7 @@ void BuildNoMaskCard(Node& root) {
     auto* image = root.Add<UI::Components::ShapeImage>();
     image->SetSprite(Items::Cards::Card::BlankPortrait);
     image->SetPointerTarget(false);
-    Rectangle* price = Box(&root, "Price", {0, 22}, {w, 40}, {.5f, 0});
+    Rectangle* price = UiElements::Box(&root, "Price", {0, 22}, {w, 40}, {.5f, 0});
     price->SetPivot({.5f, .5f});
     auto* digits = price->GetNode().Add<UI::Components::SpriteNumberGUI>();
     digits->size = 1.1f;
@@ -184,7 +141,7 @@ T* TemplateComponent(const char* path, void (*build)(Node&)) {
 
 template <class T>
 T* Popup(Node* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 shown, Vec2 hidden) {
-    Rectangle* r = Box(parent, name, hidden, size, anchor);
+    Rectangle* r = UiElements::Box(parent, name, hidden, size, anchor);
     r->GetNode().Add<Group>();
     T* popup = r->GetNode().Add<T>();
     popup->posDisplay = shown;
@@ -197,12 +154,12 @@ template <class T>
 T* Counter(Node* canvas, const std::string& name, const char* icon, Color textColor, float x) {
     T* counter = Popup<T>(canvas, name, {0, 1}, {230, 84}, {x, -18}, {x, 140});
     Node* node = &counter->GetNode();
-    Image* chip = Sliced(node, "Chip", "ui_chip", kChipBorder, {0, 0}, {230, 84});
+    Image* chip = UiElements::Sliced(node, "Chip", "ui_chip", UiElements::ChipBorder, {0, 0}, {230, 84});
     chip->GetNode().Add<DropShadow>()->SetOffset({0, -5});
-    Rectangle* iconRect = Box(node, "Icon", {10, 0}, {66, 66}, {0, .5f});
+    Rectangle* iconRect = UiElements::Box(node, "Icon", {10, 0}, {66, 66}, {0, .5f});
     iconRect->GetNode().Add<Image>()->SetSprite(icon);
-    Rectangle* valueRect = Box(node, "Value", {-18, 0}, {140, 70}, {1, .5f});
-    counter->value = Label(&valueRect->GetNode(), "Text", "0", 44, textColor, TextAlignH::Right);
+    Rectangle* valueRect = UiElements::Box(node, "Value", {-18, 0}, {140, 70}, {1, .5f});
+    counter->value = UiElements::Label(&valueRect->GetNode(), "Text", "0", 44, textColor, TextAlignH::Right);
     return counter;
 }
 
@@ -213,11 +170,11 @@ ScrollArea* Viewport(Node* parent, Rectangle*& content) {
     Image* back = view->Add<Image>();
     back->SetSprite("ui_chip");
     back->SetType(ImageType::Sliced);
-    back->SetSliceBorder(kChipBorder);
+    back->SetSliceBorder(UiElements::ChipBorder);
     back->SetColor({0.86f, 0.78f, 0.62f, 1});
     view->Add<ClipRect>()->SetInsets({4, 4, 4, 4});
     ScrollArea* area = view->Add<ScrollArea>();
-    content = Box(view, "Content", {0, 0}, {0, 10}, {.5f, 1});
+    content = UiElements::Box(view, "Content", {0, 0}, {0, 10}, {.5f, 1});
     content->SetAnchors({0, 1}, {1, 1});
     content->SetPivot({.5f, 1});
     content->SetSize({0, 10});
@@ -270,9 +227,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
     Core::ToolKits::PositionConvert2D::Bind(game.mainCamera.Get(), ui.uiCanvas, ui.sceneCanvas);
 
     // Counters along the top, left to right: bread, experience, coins.
-    ui.bread = Counter<UI::Counter::BreadCounterPopup>(uiNode, "BreadCounterPopup", "icon_bread", kInk, 236);
-    ui.exp = Counter<UI::Counter::ExpCounterPopup>(uiNode, "ExpCounterPopup", "icon_exp", kBlue, 486);
-    ui.coin = Counter<UI::Counter::CoinCounterPopup>(uiNode, "CoinCounterPopup", "icon_coin", kInk, 736);
+    ui.bread = Counter<UI::Counter::BreadCounterPopup>(uiNode, "BreadCounterPopup", "icon_bread", UiElements::Ink, 236);
+    ui.exp = Counter<UI::Counter::ExpCounterPopup>(uiNode, "ExpCounterPopup", "icon_exp", UiElements::Blue, 486);
+    ui.coin = Counter<UI::Counter::CoinCounterPopup>(uiNode, "CoinCounterPopup", "icon_coin", UiElements::Ink, 736);
     ui.coin->icon = ui.coin->GetNode().Child("Icon");
     ui.bread->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.bread->GetNode());
     ui.exp->floatTextSpawnPoint = Commons::CustomComponent::AssetChangeText::AddSpawnPoint(ui.exp->GetNode());
@@ -290,7 +247,7 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         Image* wood = ui.hand->GetNode().Add<Image>();
         wood->SetSprite("ui_panel_wood");
         wood->SetType(ImageType::Sliced);
-        wood->SetSliceBorder(kPanelBorder);
+        wood->SetSliceBorder(UiElements::PanelBorder);
         Rectangle* content = nullptr;
         Viewport(&ui.hand->GetNode(), content);
         auto* list = content->GetNode().Add<ListLayout>();
@@ -309,12 +266,12 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         const float rows = static_cast<float>(std::max(1, (allies + 4) / 5));
         const Vec2 size{5 * cell.x + 4 * 18 + 80, cell.y * rows + 18 * (rows - 1) + 150};
         ui.deck = Popup<UI::Popups::CardDeckPopup>(uiNode, "CardDeckPopup", {.5f, .5f}, size, {90, 30}, {90, -1100});
-        Image* frame = Sliced(&ui.deck->GetNode(), "Frame", "ui_panel_wood", kPanelBorder, {0, 0}, size + Vec2{28, 28});
+        Image* frame = UiElements::Sliced(&ui.deck->GetNode(), "Frame", "ui_panel_wood", UiElements::PanelBorder, {0, 0}, size + Vec2{28, 28});
         frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
-        Image* paper = Sliced(&frame->GetNode(), "Paper", "ui_panel_paper", kPanelBorder, {0, 0}, size);
-        Rectangle* title = Box(&paper->GetNode(), "Title", {0, -22}, {size.x - 60, 70}, {.5f, 1});
-        Label(&title->GetNode(), "Text", "卡组 · 点击卡牌放入手牌", 40, kInk);
-        Rectangle* grid = Box(&paper->GetNode(), "Content", {0, -100}, {size.x - 60, size.y - 130}, {.5f, 1});
+        Image* paper = UiElements::Sliced(&frame->GetNode(), "Paper", "ui_panel_paper", UiElements::PanelBorder, {0, 0}, size);
+        Rectangle* title = UiElements::Box(&paper->GetNode(), "Title", {0, -22}, {size.x - 60, 70}, {.5f, 1});
+        UiElements::Label(&title->GetNode(), "Text", "卡组 · 点击卡牌放入手牌", 40, UiElements::Ink);
+        Rectangle* grid = UiElements::Box(&paper->GetNode(), "Content", {0, -100}, {size.x - 60, size.y - 130}, {.5f, 1});
         auto* layout = grid->GetNode().Add<GridLayout>();
         layout->SetCellSize(cell);
         layout->SetSpacing({18, 18});
@@ -330,9 +287,9 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
 
     // The fast-forward, in the top bar left of the bag (over the sky, not a lane).
     {
-        Image* face = Box(uiNode, "SpeedToggle", {-548, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
+        Image* face = UiElements::Box(uiNode, "SpeedToggle", {-548, -6}, {110, 110}, {1, 1})->GetNode().Add<Image>();
         face->SetSprite("ui_disc");
-        face->SetColor(kPaper);
+        face->SetColor(UiElements::Paper);
         Node* node = &face->GetNode();
         auto* button = node->Add<Button>();
         ColorTint tint;
@@ -340,11 +297,11 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         tint.pressed = {0.72f, 0.72f, 0.72f, 1};
         button->SetTint(tint);
         node->Add<DropShadow>()->SetOffset({0, -5});
-        Image* icon = Box(node, "Icon", {0, 12}, {64, 64})->GetNode().Add<Image>();
+        Image* icon = UiElements::Box(node, "Icon", {0, 12}, {64, 64})->GetNode().Add<Image>();
         icon->SetPointerTarget(false);
-        Rectangle* caption = Box(node, "Caption", {0, -30}, {100, 40});
-        Text* label = Label(&caption->GetNode(), "Text", "1×", 30, Color::White());
-        label->SetOutline(kInk, 4);
+        Rectangle* caption = UiElements::Box(node, "Caption", {0, -30}, {100, 40});
+        Text* label = UiElements::Label(&caption->GetNode(), "Text", "1×", 30, Color::White());
+        label->SetOutline(UiElements::Ink, 4);
         auto* toggle = node->Add<UI::Components::SpeedToggle>();
         toggle->icon = icon;
         toggle->label = label;

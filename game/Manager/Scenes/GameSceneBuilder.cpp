@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "Commons/CustomComponent/SoundButton.h"
+#include "UI/Buttons/RemoveCharacterButton.h"
 #include "Characters/Common/Character.h"
 #include "Commons/Tools/LayerFilter.h"
 #include "Commons/Particles/EffectsManager.h"
@@ -32,6 +34,8 @@
 #include "UI/Menu/InventoryPopup.h"
 #include "Manager/GlobalBuffManager.h"
 #include "Commons/CustomComponent/DamageText.h"
+#include "Test/TestPanelBuilder.h"
+#include "UI/Components/UiElements.h"
 #include "assets/Assets.h"
 #include "camera/Camera.h"
 #include "render/DrawGroup.h"
@@ -50,6 +54,7 @@ namespace Manager::Scenes {
 using Engine::Node;
 using Engine::Vec2;
 using Commons::Tools::SortingLayer;
+using UI::Components::UiElements;
 
 namespace {
 
@@ -91,19 +96,6 @@ void Strip(Node* parent, const char* name, const char* sprite, float x0, float x
 
 // ---- the battle's own controls ------------------------------------------------------------------
 
-constexpr Engine::Color kInk{0.231f, 0.165f, 0.125f, 1};
-constexpr Engine::Color kPaper{1, 0.973f, 0.882f, 1};
-
-Engine::Ui::Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor) {
-    Node* n = parent->CreateChild(name);
-    auto* r = n->Add<Engine::Ui::Rectangle>();
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(anchor);
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
 Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Engine::Color color) {
     Node* label = parent->CreateChild("Caption");
     label->Add<Engine::Ui::Rectangle>()->Stretch(0, 10, 0, 0);
@@ -124,7 +116,7 @@ Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Eng
 // scene's animator lists can bring it in and take it away.
 Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std::string& text, const char* sprite,
                                Vec2 pos, Vec2 size, Vec2 anchor, float textSize, bool popup) {
-    Engine::Ui::Rectangle* r = Box(parent, name, pos, size, anchor);
+    Engine::Ui::Rectangle* r = UiElements::Box(parent, name, pos, size, anchor);
     Node* n = &r->GetNode();
     if (popup) {
         n->Add<Engine::Ui::Group>();
@@ -142,16 +134,17 @@ Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std:
     bg->SetSliceBorder({56, 56, 56, 56});
     n->Add<Engine::Ui::DropShadow>()->SetOffset({0, -5});
     auto* button = n->Add<Engine::Ui::Button>();
+    Commons::CustomComponent::SoundButton::AddTo(*n);
     Engine::Ui::ColorTint tint;
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
     button->SetTint(tint);
-    Caption(n, text, textSize, kInk);
+    Caption(n, text, textSize, UiElements::Ink);
     return button;
 }
 
 // The hint line under the counters: faded out until a card is picked during the battle.
 Engine::Ui::Group* BuildTips(Node* canvas) {
-    Engine::Ui::Rectangle* r = Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
+    Engine::Ui::Rectangle* r = UiElements::Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
     Node* n = &r->GetNode();
     auto* group = n->Add<Engine::Ui::Group>();
     auto* bg = n->Add<Engine::Ui::Image>();
@@ -160,7 +153,7 @@ Engine::Ui::Group* BuildTips(Node* canvas) {
     bg->SetSliceBorder({44, 44, 44, 44});
     bg->SetColor({0.231f, 0.165f, 0.125f, 0.78f});
     bg->SetPointerTarget(false);
-    Caption(n, "", 40, kPaper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);
+    Caption(n, "", 40, UiElements::Paper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);
     Core::ToolKits::Extensions::SetCanvasActive(group, false);
     return group;
 }
@@ -266,6 +259,9 @@ void GameSceneBuilder::Build() {
         return icon ? icon->Find<Engine::Ui::Rectangle>() : nullptr;
     };
     Node* canvas = &ui.uiCanvas->GetNode();
+    // The removal button takes the start button's corner once the battle is on; made before the
+    // popups, so an open popup lies over it and takes the taps there.
+    auto* removal = UI::Buttons::RemoveCharacterButton::Build(*canvas);
     // A tapped ally opens its detail popup: stats, level-ups and its equipment. The inventory
     // beside it holds the pieces nobody wears; pieces fly to its bag button.
     UI::Popups::CharDetailPopup::Build(*canvas);
@@ -277,6 +273,8 @@ void GameSceneBuilder::Build() {
     // The buff cards gained: the side's store, and the popup that shows them with its button.
     Node::CreateRoot("GlobalBuffManager")->Add<GlobalBuffManager>();
     UI::Menu::BuffCardPopup::Build(*canvas);
+    // The developer test panel ships with the game: a key shows it on desktop, a touch screen its corner.
+    Test::TestPanelBuilder::Build(*canvas);
 
     // The enemy waves, started with the battle.
     Node::CreateRoot("EnemySpawnManager")->Add<EnemySpawnManager>();
@@ -303,6 +301,7 @@ void GameSceneBuilder::Build() {
         Step{0.0f, Action::Hide, popupOf(start)},
         Step{0.0f, Action::Hide, popupOf(back)},
         Step{0.1f, Action::Hide, popupOf(ui.deck)},
+        Step{0.2f, Action::Show, popupOf(removal)},
     };
 
 }

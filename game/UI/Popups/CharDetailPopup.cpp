@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Commons/CustomComponent/SoundButton.h"
+#include "Commons/Sounds/SoundGroupLibrary.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/Character.h"
 #include "Characters/Common/Equipment.h"
@@ -395,6 +397,7 @@ Button* MakeButton(Node* parent, const std::string& name, Vec2 topLeft, Vec2 siz
     Image* img = SlicedImage(r->GetNode(), sprite, kChipBorder);
     r->GetNode().Add<DropShadow>()->SetOffset({0, -5});
     Button* b = r->GetNode().Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(r->GetNode());
     b->SetTargetGraphic(img);
     return b;
 }
@@ -408,6 +411,8 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     rr->SetSize(kPanelSize);
     root->Add<Group>();
     CharDetailPopup* popup = root->Add<CharDetailPopup>();
+    popup->showStartSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_in");
+    popup->hideSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_out");
     // Left of the middle, so the inventory on the right stays beside it for dragging pieces over.
     popup->posDisplay = {-206, -20};
     popup->posHidden = {-206, -1300};

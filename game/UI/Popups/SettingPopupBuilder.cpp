@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "UI/Components/UiElements.h"
+#include "Commons/CustomComponent/SoundButton.h"
+#include "Commons/Sounds/SoundGroupLibrary.h"
+#include "Commons/CustomComponent/SoundToggle.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "UI/Buttons/HighlightButton.h"
 #include "UI/Buttons/MenuItemButton.h"
@@ -30,79 +34,41 @@ using Engine::TextAlignH;
 using Engine::TextAlignV;
 using Engine::TextStyle;
 
+using UI::Components::UiElements;
+
 namespace {
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kButtonBorder{64, 64, 64, 64};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
-constexpr Vec4 kTrackBorder{30, 30, 30, 30};
-
-Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = {.5f, .5f}) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors(anchor, anchor);
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size) {
-    Image* img = Box(parent, name, pos, size)->GetNode().Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Text* Label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
-            TextAlignH h = TextAlignH::Center) {
-    Node* n = parent->CreateChild(name);
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
-}
-
 void RowCaption(Node* panel, const std::string& text, float y) {
-    Rectangle* r = Box(panel, text, {-270, y}, {260, 70});
-    Label(&r->GetNode(), "Text", text, 38, kInk, TextAlignH::Left);
+    Rectangle* r = UiElements::Box(panel, text, {-270, y}, {260, 70});
+    UiElements::Label(&r->GetNode(), "Text", text, 38, UiElements::Ink, TextAlignH::Left);
 }
 
 Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
                   Color textColor, Vec2 pos, Vec2 size) {
-    Image* bg = Sliced(parent, name, sprite, kButtonBorder, pos, size);
+    Image* bg = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size);
     Button* b = bg->GetNode().Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(bg->GetNode());
     ColorTint tint;
     tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
     tint.pressed = {0.72f, 0.72f, 0.72f, 1};
     b->SetTint(tint);
     bg->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* face = Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
+    Rectangle* face = UiElements::Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
     face->Stretch(0, 12, 0, 0);
-    Label(&face->GetNode(), "Caption", caption, 44, textColor);
+    UiElements::Label(&face->GetNode(), "Caption", caption, 44, textColor);
     return b;
 }
 
 Slider* MakeSlider(Node* parent, const std::string& name, Vec2 pos, float width, float lo, float hi) {
-    Image* track = Sliced(parent, name, "ui_track", kTrackBorder, pos, {width, 34});
+    Image* track = UiElements::Sliced(parent, name, "ui_track", UiElements::TrackBorder, pos, {width, 34});
     Slider* s = track->GetNode().Add<Slider>();
     ColorTint noTint;
-    noTint.highlighted = noTint.pressed = kWhite;
+    noTint.highlighted = noTint.pressed = UiElements::White;
     s->SetTint(noTint);
-    Image* fill = Sliced(&track->GetNode(), "Fill", "ui_track_fill", kTrackBorder, {0, 0}, {0, 0});
+    Image* fill = UiElements::Sliced(&track->GetNode(), "Fill", "ui_track_fill", UiElements::TrackBorder, {0, 0}, {0, 0});
     fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
     fill->SetPointerTarget(false);
-    Image* knob = Box(&track->GetNode(), "Knob", {0, 0}, {64, 64})->GetNode().Add<Image>();
+    Image* knob = UiElements::Box(&track->GetNode(), "Knob", {0, 0}, {64, 64})->GetNode().Add<Image>();
     knob->SetSprite("ui_knob");
     knob->SetPointerTarget(false);
     s->SetFill(fill->GetNode().Find<Rectangle>());
@@ -112,14 +78,15 @@ Slider* MakeSlider(Node* parent, const std::string& name, Vec2 pos, float width,
 }
 
 Components::ToggleSwitch* MakeSwitch(Node* parent, const std::string& name, Vec2 pos) {
-    Image* track = Sliced(parent, name, "ui_chip", kChipBorder, pos, {190, 76});
+    Image* track = UiElements::Sliced(parent, name, "ui_chip", UiElements::ChipBorder, pos, {190, 76});
     auto* sw = track->GetNode().Add<Components::ToggleSwitch>();
-    Rectangle* knobBox = Box(&track->GetNode(), "Knob", {-Components::ToggleSwitch::ToggleImageOffset, 0}, {60, 60});
+    Commons::CustomComponent::SoundToggle::AddTo(track->GetNode());
+    Rectangle* knobBox = UiElements::Box(&track->GetNode(), "Knob", {-Components::ToggleSwitch::ToggleImageOffset, 0}, {60, 60});
     Image* knob = knobBox->GetNode().Add<Image>();
     knob->SetSprite("ui_disc");
     knob->SetPointerTarget(false);
-    Rectangle* textBox = Box(&track->GetNode(), "Label", {Components::ToggleSwitch::ToggleTextOffset, 0}, {80, 60});
-    Text* text = Label(&textBox->GetNode(), "Text", Components::ToggleSwitch::OffText, 34, kInk);
+    Rectangle* textBox = UiElements::Box(&track->GetNode(), "Label", {Components::ToggleSwitch::ToggleTextOffset, 0}, {80, 60});
+    Text* text = UiElements::Label(&textBox->GetNode(), "Text", Components::ToggleSwitch::OffText, 34, UiElements::Ink);
     sw->toggleImage = knob;
     sw->toggleText = text;
     sw->SetOnWithoutNotify(false);
@@ -139,18 +106,20 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     dim->SetColor({0, 0, 0, 0.55f});
 
     const Vec2 size{880, inBattle ? 940.0f : 760.0f};
-    Image* frame = Sliced(rootNode, "Frame", "ui_panel_wood", kPanelBorder, {0, 0}, size + Vec2{28, 28});
+    Image* frame = UiElements::Sliced(rootNode, "Frame", "ui_panel_wood", UiElements::PanelBorder, {0, 0}, size + Vec2{28, 28});
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
-    Image* paper = Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", kPanelBorder, {0, 0}, size);
+    Image* paper = UiElements::Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", UiElements::PanelBorder, {0, 0}, size);
     Node* panel = &paper->GetNode();
     const float top = size.y / 2;
 
-    Rectangle* title = Box(panel, "Title", {0, top - 60}, {400, 80});
-    Label(&title->GetNode(), "Text", "设置", 52, kInk);
-    Rectangle* rule = Box(panel, "Rule", {0, top - 110}, {size.x - 80, 4});
-    rule->GetNode().Add<Image>()->SetColor(kInk.WithAlpha(0.25f));
+    Rectangle* title = UiElements::Box(panel, "Title", {0, top - 60}, {400, 80});
+    UiElements::Label(&title->GetNode(), "Text", "设置", 52, UiElements::Ink);
+    Rectangle* rule = UiElements::Box(panel, "Rule", {0, top - 110}, {size.x - 80, 4});
+    rule->GetNode().Add<Image>()->SetColor(UiElements::Ink.WithAlpha(0.25f));
 
     SettingPopup* popup = rootNode->Add<SettingPopup>();
+    popup->showStartSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_in");
+    popup->hideSound = Commons::Sounds::SoundGroupLibrary::Shipped("UI_pop_out");
     popup->displayMode = Core::UI::DynamicUIType::Fade;
     popup->hideMode = Core::UI::DynamicUIType::Fade;
     popup->displayDuration = 0.2f;
@@ -162,18 +131,19 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     // Frame rate: three chips, one always chosen.
     RowCaption(panel, "帧率", y);
     {
-        Rectangle* row = Box(panel, "FpsToggleGroup", {110, y}, {420, 80});
+        Rectangle* row = UiElements::Box(panel, "FpsToggleGroup", {110, y}, {420, 80});
         ToggleSet* set = row->GetNode().Add<ToggleSet>();
         const char* captions[] = {"30", "60", "144"};
         for (int i = 0; i < 3; ++i) {
-            Image* chip = Sliced(&row->GetNode(), SettingPopup::FpsToggleNames[size_t(i)], "ui_chip", kChipBorder,
+            Image* chip = UiElements::Sliced(&row->GetNode(), SettingPopup::FpsToggleNames[size_t(i)], "ui_chip", UiElements::ChipBorder,
                                  {-140.0f + 140 * i, 0}, {124, 76});
             Toggle* t = chip->GetNode().Add<Toggle>();
-            Image* on = Sliced(&chip->GetNode(), "On", "ui_chip_on", kChipBorder, {0, 0}, {124, 76});
+            Commons::CustomComponent::SoundToggle::AddTo(chip->GetNode());
+            Image* on = UiElements::Sliced(&chip->GetNode(), "On", "ui_chip_on", UiElements::ChipBorder, {0, 0}, {124, 76});
             on->SetPointerTarget(false);
             t->SetCheckGraphic(on);
             t->SetSet(set);
-            Label(&chip->GetNode(), "Label", captions[i], 34, kInk);
+            UiElements::Label(&chip->GetNode(), "Label", captions[i], 34, UiElements::Ink);
             if (i == Manager::SceneManager::DefaultFPSLevel) t->SetOnWithoutNotify(true);
         }
         popup->fpsToggleGroup = set;
@@ -183,8 +153,8 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     popup->uiScaleSlider = MakeSlider(panel, "UIScaleSlider", {60, y}, 320, Manager::SceneManager::UIScaleMin,
                                       Manager::SceneManager::UIScaleMax);
     {
-        Rectangle* r = Box(panel, "UIScaleText", {310, y}, {140, 60});
-        popup->uiScaleText = Label(&r->GetNode(), "Text", SettingPopup::FormatScale(1), 34, kInk, TextAlignH::Right);
+        Rectangle* r = UiElements::Box(panel, "UIScaleText", {310, y}, {140, 60});
+        popup->uiScaleText = UiElements::Label(&r->GetNode(), "Text", SettingPopup::FormatScale(1), 34, UiElements::Ink, TextAlignH::Right);
     }
     y -= 95;
     RowCaption(panel, "音乐音量", y);
@@ -196,17 +166,17 @@ SettingPopup* SettingPopupBuilder::BuildPopup(Node* canvas, bool inBattle) {
     RowCaption(panel, "显示血条", y);
     popup->displayHealthBarToggle = MakeSwitch(panel, "HealthBarToggle", {-70, y});
     {
-        Rectangle* r = Box(panel, "伤害数字", {145, y}, {170, 70});
-        Label(&r->GetNode(), "Text", "伤害数字", 38, kInk, TextAlignH::Left);
+        Rectangle* r = UiElements::Box(panel, "伤害数字", {145, y}, {170, 70});
+        UiElements::Label(&r->GetNode(), "Text", "伤害数字", 38, UiElements::Ink, TextAlignH::Left);
     }
     popup->displayDamageNumberToggle = MakeSwitch(panel, "DamageNumberToggle", {330, y});
 
     if (inBattle) {
         y -= 125;
-        popup->restartButton = BigButton(panel, "RestartButton", "重新开始", "ui_button_blue", kWhite, {-200, y}, {340, 100});
-        popup->homeButton = BigButton(panel, "HomeButton", "返回主页", "ui_button_blue", kWhite, {200, y}, {340, 100});
+        popup->restartButton = BigButton(panel, "RestartButton", "重新开始", "ui_button_blue", UiElements::White, {-200, y}, {340, 100});
+        popup->homeButton = BigButton(panel, "HomeButton", "返回主页", "ui_button_blue", UiElements::White, {200, y}, {340, 100});
     }
-    popup->closeButton = BigButton(panel, "CloseButton", inBattle ? "继续游戏" : "确定", "ui_button_gold", kInk,
+    popup->closeButton = BigButton(panel, "CloseButton", inBattle ? "继续游戏" : "确定", "ui_button_gold", UiElements::Ink,
                                    {0, -top + 80}, {400, 104});
 
     popup->ParkHidden();
@@ -224,14 +194,15 @@ SettingPopupBuilder::Parts SettingPopupBuilder::Build(bool inBattle, Vec2 button
     // The panel first: the menu button draws over its dim, lit while the panel is open, and a
     // second click on it closes the panel again.
     parts.popup = BuildPopup(canvasNode, inBattle);
-    Image* face = Box(canvasNode, "SettingButton", buttonPos, {120, 120}, {1, 1})->GetNode().Add<Image>();
+    Image* face = UiElements::Box(canvasNode, "SettingButton", buttonPos, {120, 120}, {1, 1}, UiElements::Centre)->GetNode().Add<Image>();
     face->SetSprite("ui_disc");
     face->SetColor({1, 0.973f, 0.882f, 1});
     Node* buttonNode = &face->GetNode();
     // No group of its own: the button is always on screen, and only its highlight comes and goes.
     Button* button = buttonNode->Add<Button>();
+    Commons::CustomComponent::SoundButton::AddTo(*buttonNode);
     buttonNode->Add<DropShadow>()->SetOffset({0, -5});
-    Image* icon = Box(buttonNode, "Icon", {0, 0}, {84, 84})->GetNode().Add<Image>();
+    Image* icon = UiElements::Box(buttonNode, "Icon", {0, 0}, {84, 84})->GetNode().Add<Image>();
     icon->SetSprite("icon_settings");
     icon->SetPointerTarget(false);
     auto* highlight = buttonNode->Add<Buttons::HighlightButton>();

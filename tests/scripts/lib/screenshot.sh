@@ -2,6 +2,16 @@
 # Source it after setting `name` (used in every message), `game` and `build`.
 # shellcheck shell=bash disable=SC2154  # name, game and build come from the sourcing script
 
+# The game keeps the window's size and fullscreen state in its preferences: every test run gets a
+# preference folder of its own, so one test's window (or the player's) never becomes another's.
+# Scripts that set XDG_DATA_HOME themselves afterwards keep theirs. Folders of runs over an hour
+# old are cleared away here.
+bf_prefs_root="${TMPDIR:-/tmp}/breadfront-test-prefs"
+mkdir -p "$bf_prefs_root"
+find "$bf_prefs_root" -mindepth 1 -maxdepth 1 -mmin +60 -exec rm -rf {} + 2>/dev/null
+XDG_DATA_HOME="$(mktemp -d "$bf_prefs_root/run.XXXXXX")"
+export XDG_DATA_HOME
+
 # Skips (exit 77), saying why, only when no X server can start here.
 bf_need_x() {
   if ! command -v xvfb-run >/dev/null; then
