@@ -223,6 +223,7 @@ struct CoreAccessImpl {
         c->_destroyRequested = false;
         c->_updateOrder = 0;
         ++Detail::treeVersion, ++Detail::structureVersion;
+        n->_marks |= c->Marks();
         n->_components.push_back(std::move(c));
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Math.h"
@@ -87,6 +88,10 @@ public:
     Object(const Object&);             // a copy gets its own slot
     Object& operator=(const Object&) = delete;
     virtual ~Object();
+    // The two kinds a handle resolves to most: a virtual call is far cheaper than a dynamic_cast
+    // (which walks the type's bases and compares their names), and handles are read everywhere.
+    virtual Node* AsNode() { return nullptr; }
+    virtual Component* AsComponent() { return nullptr; }
     uint32_t Slot() const { return _slot; }
     uint32_t Generation() const { return _gen; }
     bool IsDestroyed() const { return _destroyRequested; }
@@ -121,6 +126,7 @@ public:
     Component(const Component&) = default;
     ~Component() override;
 
+    Component* AsComponent() final { return this; }
     Node& GetNode() const { return *_node; }
     Node* NodePtr() const { return _node; }
     bool Enabled() const { return _enabled; }
@@ -135,6 +141,10 @@ public:
 
     virtual const char* TypeName() const = 0;
     virtual std::unique_ptr<Component> CloneNew() const = 0;
+    // Marks for kinds of component that passes look for on many nodes (see Node::MayHave); a node
+    // carries the union of its components' marks, so a pass skips the nodes that cannot have one.
+    enum Mark : uint32_t { DrawGroupMark = 1 };
+    virtual uint32_t Marks() const { return 0; }
 
     // Hooks, all optional. See the frame order: OnCreate once after the whole (cloned) tree exists,
     // OnActivate/OnDeactivate on every transition, Start once before the first Update.
@@ -169,6 +179,7 @@ private:
 class Node : public Object {
 public:
     ~Node() override;
+    Node* AsNode() final { return this; }
 
     // Creation. Roots belong to the current scene unless made persistent.
     static Node* CreateRoot(std::string name);
@@ -231,6 +242,9 @@ public:
     template <class T> void FindAllBelow(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T> T* FindAbove() const;                              // self, then ancestors
     size_t ComponentCount() const { return _components.size(); }
+    // False when no component ever attached here carries the mark (true may still find none: a
+    // component destroyed since keeps its mark on the node).
+    bool MayHave(Component::Mark mark) const { return (_marks & mark) != 0; }
     Component* ComponentAt(size_t i) const { return _components[i].get(); }
 
     // Lifetime.
@@ -263,6 +277,7 @@ private:
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
     uint64_t _moved = 0;
+    uint32_t _marks = 0;  // union of the attached components' Marks()
 
     // World transform, valid while Detail::treeVersion is unchanged: the render, pointer and
     // physics passes read it for many nodes without anything moving in between.
@@ -314,8 +329,15 @@ T* Handle<T>::Get() const {
     if (_slot == 0) return nullptr;
     Object* o = Detail::ResolveSlot(_slot, _gen);
     if (!o) return nullptr;
-    if constexpr (std::is_base_of_v<Object, T>) return dynamic_cast<T*>(o);
-    else return dynamic_cast<T*>(o);
+    if constexpr (std::is_same_v<T, Node>) return o->AsNode();
+    else if constexpr (std::is_same_v<T, Component>) return o->AsComponent();
+    else if constexpr (std::is_base_of_v<Component, T>) {
+        Component* c = o->AsComponent();
+        if (!c) return nullptr;
+        // A final class has no subclasses, so its exact type decides, without a dynamic_cast.
+        if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
+    } else return dynamic_cast<T*>(o);
 }
 
 template <class T, class... A>
@@ -327,8 +349,14 @@ T* Node::GetOrAdd() { if (T* t = Find<T>()) return t; return Add<T>(); }
 template <class T>
 T* Node::Find() const {
     for (auto& c : _components)
-        if (!c->IsDestroyed())
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (!c->IsDestroyed()) {
+            if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+                // The render pass asks every drawable's ancestors for a draw group, node by node.
+                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (T* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
     return nullptr;
 }
 template <class T>

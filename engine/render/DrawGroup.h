@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-class DrawGroup : public Component {
+class DrawGroup final : public Component {
     BF_COMPONENT(DrawGroup)
 public:
     DrawGroup();
@@ -19,6 +19,7 @@ public:
     void SetLayer(int drawLayerIndex) { _layer = drawLayerIndex; }
     void SetLayer(std::string_view drawLayerName);
     uint64_t CreationOrder() const { return _creation; }
+    uint32_t Marks() const override { return DrawGroupMark; }
 
 private:
     int _layer;

@@ -1,5 +1,7 @@
 #include "render/DrawList.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 void DrawList::Clear() {
@@ -54,8 +56,12 @@ int DrawList::AddBlock(const PropertyBlock& block) {
     // Neighbouring items often carry the same overrides; sharing the slot keeps them batchable
     // by index and saves a copy.
     if (_blockCount && _blocks[_blockCount - 1] == block) return int(_blockCount - 1);
-    if (_blockCount < _blocks.size()) _blocks[_blockCount] = block;
-    else _blocks.push_back(block);
+    if (_blockCount == _blocks.size()) {
+        // A new slot starts with room for a busy block, so the slots, which take other drawables'
+        // overrides from frame to frame, do not keep growing one by one.
+        _blocks.emplace_back().Reserve(std::max<size_t>(8, block.Items().size()));
+    }
+    _blocks[_blockCount] = block;
     return int(_blockCount++);
 }
 

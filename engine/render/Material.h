@@ -47,6 +47,7 @@ public:
     const PropValue* Find(int id) const;
     void Remove(int id);
     void Clear() { _items.clear(); }
+    void Reserve(size_t n) { _items.reserve(n); }
     bool Empty() const { return _items.empty(); }
     const std::vector<std::pair<int, PropValue>>& Items() const { return _items; }
     bool operator==(const PropertyBlock& o) const { return _items == o._items; }

@@ -96,7 +96,7 @@ bool IsOverlay(RenderPass p) { return p == RenderPass::OverlayLower || p == Rend
 // The nearest draw group at or above the node; null when none.
 const DrawGroup* GroupOf(const Node& node) {
     for (const Node* n = &node; n; n = n->Parent())
-        if (n->ComponentCount())
+        if (n->MayHave(Component::DrawGroupMark))
             if (const DrawGroup* g = n->Find<DrawGroup>())
                 if (g->Enabled()) return g;
     return nullptr;
@@ -152,12 +152,36 @@ void SortPass(PassRecord& p) {
         if (overlay || items[i].layer != hide) p.order.push_back(i);
     // Ties fall back on the submission index, which is what a stable sort would keep; a plain sort
     // with that tie-break needs no temporary buffer, so a steady frame allocates nothing here.
-    if (!overlay)
-        std::sort(p.order.begin(), p.order.end(), [&](uint32_t a, uint32_t b) {
-            if (DrawsBefore(items[a], items[b])) return true;
-            if (DrawsBefore(items[b], items[a])) return false;
-            return a < b;
+    // The keys are copied out first: the items are large and the sort reads them at random.
+    if (!overlay) {
+        struct Key {
+            int layer, order;
+            float z;
+            int subLayer, subOrder;
+            float subZ;
+            uint64_t creation, subCreation;
+            uint32_t index;
+        };
+        static std::vector<Key> keys;  // kept: no allocation once grown
+        keys.clear();
+        for (uint32_t i : p.order) {
+            const DrawItem& it = items[i];
+            keys.push_back({it.layer, it.order, it.z, it.subLayer, it.subOrder, it.subZ, it.creation, it.subCreation, i});
+        }
+        // The same order as DrawsBefore, then the index.
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            if (a.creation != b.creation) return a.creation < b.creation;
+            if (a.subLayer != b.subLayer) return a.subLayer < b.subLayer;
+            if (a.subOrder != b.subOrder) return a.subOrder < b.subOrder;
+            if (a.subZ != b.subZ) return a.subZ > b.subZ;
+            if (a.subCreation != b.subCreation) return a.subCreation < b.subCreation;
+            return a.index < b.index;
         });
+        for (size_t k = 0; k < keys.size(); ++k) p.order[k] = keys[k].index;
+    }
 }
 
 const Material* MaterialOf(const DrawItem& it) {
@@ -178,7 +202,11 @@ void ExpandOutlines(PassRecord& p) {
     }
     if (!any) return;
 
-    std::vector<uint32_t> order;
+    // Built beside the pass's order and swapped in; the pass's two buffers trade places every frame,
+    // so both keep their capacity and a steady frame with outlines allocates nothing here.
+    static std::array<std::vector<uint32_t>, RenderPassCount> scratch;
+    std::vector<uint32_t>& order = scratch[size_t(p.pass)];
+    order.clear();
     order.reserve(p.order.size() + 8);
     for (uint32_t idx : p.order) {
         const DrawItem src = list.Items()[idx];  // copy: the vector grows below

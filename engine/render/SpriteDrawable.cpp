@@ -9,7 +9,6 @@
 namespace Engine {
 
 SpriteDrawable::SpriteDrawable() : _layer(DrawLayers::Find("Background")), _creation(Render::NextCreationOrder()) {
-    RenderInternal::SpriteList().push_back(this);
     Render::EnsureHooked();
 }
 
@@ -19,11 +18,12 @@ SpriteDrawable::SpriteDrawable(const SpriteDrawable& o)
     : Component(o), color(o.color), flipX(o.flipX), flipY(o.flipY), order(o.order), _sprite(o._sprite),
       _layer(o._layer), _material(o._ownMaterial && o._material ? o._material->Copy() : o._material),
       _ownMaterial(o._ownMaterial), _overrides(o._overrides), _geometry(o._geometry), _mesh(o._mesh),
-      _creation(Render::NextCreationOrder()) {
-    RenderInternal::SpriteList().push_back(this);
-}
+      _creation(Render::NextCreationOrder()) {}
 
-SpriteDrawable::~SpriteDrawable() { RenderInternal::Unlist(RenderInternal::SpriteList(), this); }
+SpriteDrawable::~SpriteDrawable() { RenderInternal::DelistLive(RenderInternal::SpriteList(), this); }
+
+void SpriteDrawable::OnActivate() { RenderInternal::EnlistLive(RenderInternal::SpriteList(), this); }
+void SpriteDrawable::OnDeactivate() { RenderInternal::DelistLive(RenderInternal::SpriteList(), this); }
 
 void SpriteDrawable::SetSprite(std::string_view name) { _sprite = Sprites::Get(name); }
 

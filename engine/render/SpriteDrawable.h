@@ -31,12 +31,15 @@ struct UnitMesh {
     bool Empty() const { return indices.empty(); }
 };
 
-class SpriteDrawable : public Component {
+class SpriteDrawable final : public Component {
     BF_COMPONENT(SpriteDrawable)
 public:
     SpriteDrawable();
     SpriteDrawable(const SpriteDrawable& o);
     ~SpriteDrawable() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    size_t liveIndex = size_t(-1);  // the renderer's: place in its list of live drawables
 
     const Sprite* GetSprite() const { return _sprite; }
     void SetSprite(const Sprite* sprite) { _sprite = sprite; }

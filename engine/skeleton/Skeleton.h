@@ -16,7 +16,7 @@
 
 namespace Engine {
 
-class Skeleton : public Component {
+class Skeleton final : public Component {
     BF_COMPONENT(Skeleton)
 public:
     Skeleton();

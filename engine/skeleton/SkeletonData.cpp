@@ -169,7 +169,7 @@ float KeyCurve::Apply(float t) const {
 }
 
 const Animation* SkeletonData::FindAnimation(std::string_view name) const {
-    auto it = _animIndex.find(std::string(name));
+    auto it = _animIndex.find(name);
     return it == _animIndex.end() ? nullptr : &animations[size_t(it->second)];
 }
 
@@ -186,7 +186,7 @@ int SkeletonData::PartIndex(std::string_view name) const {
 }
 
 float SkeletonData::Mix(std::string_view from, std::string_view to) const {
-    auto it = _mixes.find(std::pair<std::string, std::string>(from, to));
+    auto it = _mixes.find(PairLess::Views(from, to));
     return it != _mixes.end() ? it->second : defaultMix;
 }
 

@@ -4,6 +4,7 @@
 // immutable, by every skeleton that plays it. The file format is described in
 // assets/skeletons/README.md.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,8 +106,22 @@ public:
     static std::shared_ptr<const SkeletonData> Parse(std::string_view text, std::string file);
 
 private:
-    std::unordered_map<std::string, int> _animIndex;
-    std::map<std::pair<std::string, std::string>, float, std::less<>> _mixes;
+    // Both looked up by string_view on every Play, so neither lookup builds a string (animation
+    // names outgrow the short-string buffer, and a battle plays hundreds a second).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct PairLess {
+        using is_transparent = void;
+        using Views = std::pair<std::string_view, std::string_view>;
+        static Views V(const std::pair<std::string, std::string>& p) { return {p.first, p.second}; }
+        static Views V(const Views& p) { return p; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const { return V(a) < V(b); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> _animIndex;
+    std::map<std::pair<std::string, std::string>, float, PairLess> _mixes;
 };
 
 }  // namespace Engine

@@ -12,7 +12,7 @@ namespace Engine {
 
 class Skeleton;
 
-class SkeletonDrawable : public Component {
+class SkeletonDrawable final : public Component {
     BF_COMPONENT(SkeletonDrawable)
 public:
     SkeletonDrawable();

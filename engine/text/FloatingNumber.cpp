@@ -30,7 +30,7 @@ FloatingNumber* FloatingNumber::Spawn(Vec3 worldPos, double value, Color c, std:
     auto* fn = node->Find<FloatingNumber>();
     fn->_origin = Handle<FloatingNumber>(this);
     fn->color = c;
-    fn->leftText = std::string(left);
+    fn->leftText.assign(left);  // into the pooled copy's buffer, not a new one per number
     fn->leftTextEnabled = !left.empty();
     fn->_start = worldPos;
     fn->_elapsed = 0;
@@ -47,10 +47,18 @@ int FloatingNumber::LiveCount() const {
 }
 
 void FloatingNumber::Show(double value) {
-    std::string number = std::isfinite(value) && value == std::round(value) && std::fabs(value) < 1e15
-                             ? fmt::format("{}", static_cast<long long>(value))
-                             : fmt::format("{}", value);
-    _shown = leftTextEnabled ? leftText + number : number;
+    // Written into the copy's own strings: a busy board shows hundreds of numbers a second.
+    char digits[64];
+    const auto end = std::isfinite(value) && value == std::round(value) && std::fabs(value) < 1e15
+                         ? fmt::format_to_n(digits, sizeof digits, "{}", static_cast<long long>(value)).out
+                         : fmt::format_to_n(digits, sizeof digits, "{}", value).out;
+    const std::string_view number(digits, size_t(std::min<std::ptrdiff_t>(end - digits, sizeof digits)));
+    if (leftTextEnabled) {
+        _shown.assign(leftText);
+        _shown.append(number);
+    } else {
+        _shown.assign(number);
+    }
     auto* text = GetNode().Find<TextDrawable>();
     if (!text) {
         text = GetNode().Add<TextDrawable>();

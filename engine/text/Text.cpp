@@ -313,11 +313,11 @@ Vec2 MeasureText(std::string_view utf8, const TextStyle& style, float wrapWidth,
 }
 
 namespace {
-void PushQuad(DrawList& out, const TextEmitParams& p, Rect r, Vec4 uv, Color c, uint32_t& n) {
+void PushQuad(DrawList& out, const TextEmitParams& p, Vec2 origin, Rect r, Vec4 uv, Color c, uint32_t& n) {
     const Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     for (int k = 0; k < 4; ++k) {
-        const Vec2 q = p.origin + p.axisX * corners[k].x + p.axisY * corners[k].y;
+        const Vec2 q = origin + p.axisX * corners[k].x + p.axisY * corners[k].y;
         if (p.format == VertexFormat::World) {
             WorldVertex v;
             v.position = {q.x, q.y, p.z};
@@ -356,38 +356,54 @@ void EmitText(const TextLayout& layout, const TextStyle& style, const TextEmitPa
     // Glyph runs: one item per run of glyphs on the same page; boxes use the white texture. Drawn
     // for real, a missing glyph is a hollow box; recorded only (headless), one quad stands for it.
     const bool hollow = Render::HasGpu();
+    const std::shared_ptr<Texture>& white = Textures::White();
+    auto pageOf = [&](const GlyphQuad& g) { return g.box ? white.get() : g.page.get(); };
+    // Each copy is the same quads from its own origin; without repeats, the one copy at origin.
+    Vec2 at = p.origin;
+    const size_t copies = p.repeats.empty() ? 1 : p.repeats.size();
+    auto place = [&](size_t k) {
+        if (!p.repeats.empty()) at = p.origin + p.axisX * p.repeats[k].x + p.axisY * p.repeats[k].y;
+    };
     size_t i = 0;
     while (i < layout.glyphs.size()) {
         const auto& first = layout.glyphs[i];
-        std::shared_ptr<Texture> tex = first.box ? Textures::White() : first.page;
-        BeginTextItem(out, p, tex, textMat);
+        const Texture* page = pageOf(first);
+        BeginTextItem(out, p, first.box ? white : first.page, textMat);
+        size_t end = i;
+        while (end < layout.glyphs.size() && pageOf(layout.glyphs[end]) == page) ++end;
         uint32_t n = 0;
-        for (; i < layout.glyphs.size(); ++i) {
-            const GlyphQuad& g = layout.glyphs[i];
-            if ((g.box ? Textures::White() : g.page) != tex) break;
-            if (g.box && !hollow) {
-                PushQuad(out, p, g.rect, {0.5f, 0.5f, 0.5f, 0.5f}, color, n);
-            } else if (g.box) {
-                // A hollow box: four bars.
-                const float t = std::max(style.size * 0.06f, 1e-4f);
-                const Rect r = g.rect;
-                const Vec4 uv{0.5f, 0.5f, 0.5f, 0.5f};
-                PushQuad(out, p, {r.x, r.y, r.w, t}, uv, color, n);
-                PushQuad(out, p, {r.x, r.y + r.h - t, r.w, t}, uv, color, n);
-                PushQuad(out, p, {r.x, r.y + t, t, r.h - 2 * t}, uv, color, n);
-                PushQuad(out, p, {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, uv, color, n);
-            } else {
-                PushQuad(out, p, g.rect, g.uv, color, n);
+        for (size_t k = 0; k < copies; ++k) {
+            place(k);
+            for (size_t gi = i; gi < end; ++gi) {
+                const GlyphQuad& g = layout.glyphs[gi];
+                if (g.box && !hollow) {
+                    PushQuad(out, p, at, g.rect, {0.5f, 0.5f, 0.5f, 0.5f}, color, n);
+                } else if (g.box) {
+                    // A hollow box: four bars.
+                    const float t = std::max(style.size * 0.06f, 1e-4f);
+                    const Rect r = g.rect;
+                    const Vec4 uv{0.5f, 0.5f, 0.5f, 0.5f};
+                    PushQuad(out, p, at, {r.x, r.y, r.w, t}, uv, color, n);
+                    PushQuad(out, p, at, {r.x, r.y + r.h - t, r.w, t}, uv, color, n);
+                    PushQuad(out, p, at, {r.x, r.y + t, t, r.h - 2 * t}, uv, color, n);
+                    PushQuad(out, p, at, {r.x + r.w - t, r.y + t, t, r.h - 2 * t}, uv, color, n);
+                } else {
+                    PushQuad(out, p, at, g.rect, g.uv, color, n);
+                }
             }
         }
         out.EndItem();
+        i = end;
     }
     const MaterialPtr& spriteMat =
         Materials::Default(p.format == VertexFormat::World ? "sprite" : "interface");
     for (const SpriteQuad& s : layout.sprites) {
         BeginTextItem(out, p, s.sprite->texture, spriteMat);
         uint32_t n = 0;
-        PushQuad(out, p, s.rect, s.sprite->uv, s.tint.WithAlpha(s.tint.a * p.alpha), n);
+        for (size_t k = 0; k < copies; ++k) {
+            place(k);
+            PushQuad(out, p, at, s.rect, s.sprite->uv, s.tint.WithAlpha(s.tint.a * p.alpha), n);
+        }
         out.EndItem();
     }
 }

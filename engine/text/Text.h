@@ -13,6 +13,7 @@
 // stays testable) and glyphs draw as boxes; a missing font is logged once as an error.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,10 @@ struct TextEmitParams {
     bool scissorOn = false;
     ScissorRect scissor;
     Handle<Node> node;
+    // Draws the text once at each of these offsets (along axisX and axisY from origin) instead of
+    // once at origin, all copies in the same items: an outline made of shifted copies costs one
+    // item per glyph page, not one drawable and item per copy.
+    std::span<const Vec2> repeats;
 };
 // Appends glyph runs (one item per glyph page run) and the inline sprites.
 void EmitText(const TextLayout& layout, const TextStyle& style, const TextEmitParams& params, DrawList& out);

@@ -14,17 +14,18 @@ TextDrawable::TextDrawable() : _layer(DrawLayers::Find("Foreground")), _creation
     _style.alignV = TextAlignV::Middle;
     _style.size = 0.5f;
     _style.wrap = false;
-    RenderInternal::TextList().push_back(this);
     Render::EnsureHooked();
 }
 
 TextDrawable::TextDrawable(const TextDrawable& o)
     : Component(o), alpha(o.alpha), order(o.order), material(o.material ? o.material->Copy() : nullptr),
-      _text(o._text), _style(o._style), _box(o._box), _layer(o._layer), _creation(Render::NextCreationOrder()) {
-    RenderInternal::TextList().push_back(this);
-}
+      _text(o._text), _style(o._style), _box(o._box), _layer(o._layer), _creation(Render::NextCreationOrder()),
+      _repeats(o._repeats) {}
 
-TextDrawable::~TextDrawable() { RenderInternal::Unlist(RenderInternal::TextList(), this); }
+TextDrawable::~TextDrawable() { RenderInternal::DelistLive(RenderInternal::TextList(), this); }
+
+void TextDrawable::OnActivate() { RenderInternal::EnlistLive(RenderInternal::TextList(), this); }
+void TextDrawable::OnDeactivate() { RenderInternal::DelistLive(RenderInternal::TextList(), this); }
 
 void TextDrawable::SetLayer(std::string_view name) { _layer = DrawLayers::Index(name); }
 
@@ -70,6 +71,7 @@ void TextDrawable::Emit(DrawList& out, float pixelsPerUnit) const {
     p.order = order;
     p.creation = _creation;
     p.node = Handle<Node>(const_cast<Node*>(&node));
+    p.repeats = _repeats;
     EmitText(layout, _style, p, out);
 }
 

@@ -3,18 +3,22 @@
 // default centre/middle alignment; `size` is in world units.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Core.h"
 #include "text/Text.h"
 
 namespace Engine {
 
-class TextDrawable : public Component {
+class TextDrawable final : public Component {
     BF_COMPONENT(TextDrawable)
 public:
     TextDrawable();
     TextDrawable(const TextDrawable& o);
     ~TextDrawable() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    size_t liveIndex = size_t(-1);  // the renderer's: place in its list of live drawables
 
     void SetText(std::string_view utf8) { if (_text != utf8) { _text = utf8; _dirty = true; } }
     const std::string& GetText() const { return _text; }
@@ -30,6 +34,10 @@ public:
     void SetLayer(std::string_view name);
     MaterialPtr material;   // null: default text material
     uint64_t CreationOrder() const { return _creation; }
+    // Drawn once at each of these local offsets instead of once at the node (see
+    // TextEmitParams::repeats): an outline of shifted copies as one drawable. Empty: once.
+    void SetRepeats(std::vector<Vec2> offsets) { _repeats = std::move(offsets); }
+    const std::vector<Vec2>& Repeats() const { return _repeats; }
 
     // The current layout (rebuilt when text, style, box or pixel scale changed).
     const TextLayout& Layout(float pixelsPerUnit) const;
@@ -41,6 +49,7 @@ private:
     Vec2 _box{0, 0};
     int _layer;
     uint64_t _creation;
+    std::vector<Vec2> _repeats;
     mutable TextLayout _layout;
     mutable bool _dirty = true;
     mutable float _layoutPpu = -1;

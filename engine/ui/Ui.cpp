@@ -261,7 +261,9 @@ std::vector<Canvas*>& SortedOverlays() {
         if (c && !c->IsDestroyed() && c->Enabled() && c->NodePtr() && c->GetNode().IsActive() && !c->IsNested() &&
             c->Mode() == CanvasMode::Overlay)
             v.push_back(c);
-    std::stable_sort(v.begin(), v.end(), [](const Canvas* a, const Canvas* b) {
+    // Serials are unique, so the order is total and a plain sort gives what a stable one would,
+    // without the stable sort's temporary buffer every frame.
+    std::sort(v.begin(), v.end(), [](const Canvas* a, const Canvas* b) {
         if (a->SortOrder() != b->SortOrder()) return a->SortOrder() < b->SortOrder();
         return a->Serial() < b->Serial();
     });

@@ -160,6 +160,7 @@ void BattleScriptRunner::Start() {
     Commons::Tools::GlobalEvents::OnBreadCountChanged.Add(this, &BattleScriptRunner::OnBreadCountChanged);
     Commons::Tools::GlobalEvents::OnExpCountChanged.Add(this, &BattleScriptRunner::OnExpCountChanged);
     Commons::Tools::GlobalEvents::OnCardDropped.Add(this, &BattleScriptRunner::OnCardDropped);
+    Characters::Common::Character::OnAction.Add(this, &BattleScriptRunner::OnCharacterAction);
     Commons::Tools::GlobalEvents::OnEquipAddedToCharacter.Add(this, &BattleScriptRunner::OnEquipAddedToCharacter);
     Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Add(this, &BattleScriptRunner::OnEquipRemovedFromCharacter);
     _listening = true;
@@ -172,6 +173,7 @@ void BattleScriptRunner::OnDestroying() {
         Commons::Tools::GlobalEvents::OnBreadCountChanged.Remove(this, &BattleScriptRunner::OnBreadCountChanged);
         Commons::Tools::GlobalEvents::OnExpCountChanged.Remove(this, &BattleScriptRunner::OnExpCountChanged);
         Commons::Tools::GlobalEvents::OnCardDropped.Remove(this, &BattleScriptRunner::OnCardDropped);
+        Characters::Common::Character::OnAction.Remove(this, &BattleScriptRunner::OnCharacterAction);
         Commons::Tools::GlobalEvents::OnEquipAddedToCharacter.Remove(this, &BattleScriptRunner::OnEquipAddedToCharacter);
         Commons::Tools::GlobalEvents::OnEquipRemovedFromCharacter.Remove(this,
                                                                          &BattleScriptRunner::OnEquipRemovedFromCharacter);
@@ -294,6 +296,46 @@ void BattleScriptRunner::OnCardDropped(Items::Cards::Card* card) {
         Engine::Log::Info("BattleScript: placed {} on cell {} {} for {}, bread {} -> {}", id, row, col, price, before,
                           UI::Counter::BreadCounterPopup::Count());
     }, true);
+}
+
+void BattleScriptRunner::OnCharacterAction(Characters::Common::Character* actor,
+                                           Characters::Common::CharacterAction action,
+                                           Characters::Common::Character* other, int number) {
+    using Characters::Common::CharacterAction;
+    if (_finished) return;
+    const char* type = "";
+    switch (action) {
+        case CharacterAction::BuffGiven: type = "buff"; break;
+        case CharacterAction::Threw: type = "thrown"; break;
+        case CharacterAction::ProjectileHit: type = "hit"; break;
+        case CharacterAction::BeansChanged: type = "beans"; break;
+        case CharacterAction::BreadBaked: type = "baked"; break;
+        case CharacterAction::Carried: type = "carried"; break;
+        case CharacterAction::Dropped: type = "dropped"; break;
+        case CharacterAction::Shapeshifted: type = "shapeshift"; break;
+        case CharacterAction::Launched: type = "launched"; break;
+    }
+    // Who did it and where it stood (allies by their cell), and whom it was done to.
+    Json e = {{"type", type}};
+    e["by"] = actor ? Json(actor->charId) : Json(nullptr);
+    if (actor) {
+        e["row"] = actor->Row();
+        if (const UI::Cell* cell = actor->currentCell.Get(); cell && actor->characterType() == Characters::Common::CharacterType::Ally)
+            e["col"] = cell->col;
+    }
+    if (action != CharacterAction::BeansChanged && action != CharacterAction::BreadBaked) {
+        e["target"] = other ? Json(other->charId) : Json(nullptr);
+        if (other) e["targetRow"] = other->Row();
+    }
+    switch (action) {
+        case CharacterAction::BuffGiven: e["refreshed"] = number == 0; break;
+        case CharacterAction::Threw: e["count"] = number; break;
+        case CharacterAction::BeansChanged: e["change"] = number; break;
+        case CharacterAction::BreadBaked: e["amount"] = number; break;
+        case CharacterAction::Dropped: e["struck"] = number != 0; break;
+        default: break;
+    }
+    Event(std::move(e));
 }
 
 void BattleScriptRunner::WriteLog() const {
@@ -769,6 +811,8 @@ Engine::Routine BattleScriptRunner::PressPanelButton(const BattleScript::Action&
         co_return;
     }
     co_await Click(p);
+}
+
 Engine::Routine BattleScriptRunner::PerformRemove(const BattleScript::Action& action) {
     Vec2 button{}, target{};
     Engine::Ui::Button* remove = ButtonNamed("remove");

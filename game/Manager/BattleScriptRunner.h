@@ -4,14 +4,16 @@
 // engine's input (a click is a move, a press and a release on consecutive frames; a drag moves in
 // steps), so a script goes through the same pointer tests and handlers as a mouse or a finger.
 // The log holds, once a second, the bread, experience, waves opened and the living allies and
-// enemies; every action, placement, bread and experience change and death as an event; and the
-// outcome. The runner lives for the whole run (a restart keeps it) and ends the run when the
+// enemies; every action, placement, bread and experience change, death and character act (buffs,
+// throws and hits, bread baked, beans, carries and drops, shapeshifts, launches) as an event; and
+// the outcome. The runner lives for the whole run (a restart keeps it) and ends the run when the
 // script's duration is over, when an enemy reaches the house, or when the player went home.
 #include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
+#include "Characters/Common/CharacterAction.h"
 #include "Manager/BattleScript.h"
 #include "core/Core.h"
 #include "routines/Routine.h"
@@ -20,6 +22,7 @@ namespace Items::Cards {
 class Card;
 }
 namespace Characters::Common {
+class Character;
 class Equipment;
 }
 
@@ -90,6 +93,8 @@ private:
     void OnBreadCountChanged(int change);
     void OnExpCountChanged(int change);
     void OnCardDropped(Items::Cards::Card* card);
+    void OnCharacterAction(Characters::Common::Character* actor, Characters::Common::CharacterAction action,
+                           Characters::Common::Character* other, int number);
     void WriteLog() const;
 
     nlohmann::json _log;

@@ -398,7 +398,7 @@ TEST(BattleScripts, APanelActionPressesTheTestPanelsButton) {
     ASSERT_EQ(credits.size(), 1u) << "the battle never started: only the panel's bread";
     EXPECT_EQ(credits[0]["amount"], ::Test::TestPanelButton::AssetAmount);
     EXPECT_EQ(credits[0]["total"], BreadCounterPopup::Count());
-    EXPECT_EQ(BreadCounterPopup::Count(), 150 + ::Test::TestPanelButton::AssetAmount);
+    EXPECT_EQ(BreadCounterPopup::Count(), 150 + ::Test::TestPanelButton::AssetAmount) << "the start's 150 and the panel's bread";
     EXPECT_TRUE(Items::Cards::Card::NoRecharge);
     Items::Cards::Card::NoRecharge = false;
 }

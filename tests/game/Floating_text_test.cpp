@@ -3,12 +3,14 @@
 #include <climits>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "CharacterFixture.h"
 #include "Commons/CustomComponent/AssetChangeText.h"
 #include "Commons/CustomComponent/DamageText.h"
 #include "Manager/SceneManager.h"
 #include "UI/Counter/BreadCounterPopup.h"
+#include "render/Renderer.h"
 #include "text/TextDrawable.h"
 #include "time/Time.h"
 #include "ui/Canvas.h"
@@ -73,9 +75,33 @@ TEST(DamageText, CriticalHitShowsTheTintedIconAndTheOutlineFollowsTheNumber) {
     EXPECT_EQ(t->ShownText(), t->leftText + "20");
     f.app.Step();
     Engine::Node& n = t->GetNode();
-    ASSERT_EQ(n.ChildCount(), 8u);
-    for (size_t i = 0; i < n.ChildCount(); ++i)
-        EXPECT_EQ(n.ChildAt(i)->Find<Engine::TextDrawable>()->GetText(), t->ShownText());
+    ASSERT_EQ(n.ChildCount(), 1u);
+    Engine::Node& outline = *n.ChildAt(0);
+    EXPECT_EQ(outline.Find<Engine::TextDrawable>()->GetText(), t->ShownText());
+    EXPECT_EQ(outline.Find<Engine::TextDrawable>()->Repeats().size(), 8u);
+
+    // Drawn: the outline's glyph item holds eight copies of the number's quads, the first shifted
+    // left by the outline offset, the second right; the icon is outlined the same way.
+    const Engine::DrawList& list = Engine::Render::LastFrame().passes[size_t(Engine::RenderPass::World)].list;
+    std::vector<const Engine::DrawItem*> mine, shade;
+    for (const Engine::DrawItem& it : list.Items()) {
+        if (it.node.Get() == &n) mine.push_back(&it);
+        if (it.node.Get() == &outline) shade.push_back(&it);
+    }
+    ASSERT_EQ(mine.size(), 2u);  // the digits and the icon
+    ASSERT_EQ(shade.size(), mine.size());
+    const float step = DamageText::OutlineOffset * n.WorldScale().x;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        ASSERT_EQ(shade[k]->vertexCount, 8 * mine[k]->vertexCount);
+        for (uint32_t v = 0; v < mine[k]->vertexCount; ++v) {
+            const Engine::Vec3 p = list.WorldVertices()[mine[k]->firstVertex + v].position;
+            const Engine::Vec3 left = list.WorldVertices()[shade[k]->firstVertex + v].position;
+            const Engine::Vec3 right = list.WorldVertices()[shade[k]->firstVertex + mine[k]->vertexCount + v].position;
+            EXPECT_NEAR(left.x, p.x - step, 1e-4f);
+            EXPECT_NEAR(right.x, p.x + step, 1e-4f);
+            EXPECT_NEAR(left.y, p.y, 1e-4f);
+        }
+    }
 }
 
 TEST(DamageText, ColorToHexTruncatesAndClampsChannels) {

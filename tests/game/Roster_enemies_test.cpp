@@ -210,3 +210,29 @@ TEST(CharacterHelperLaunch, FlightTimeOfTheArc) {
     EXPECT_FLOAT_EQ(CharacterHelper::LaunchFlightTime(20, 0), 0.0f);
     EXPECT_FLOAT_EQ(CharacterHelper::LaunchFlightTime(20, -30), 0.0f);
 }
+
+// A launched ally's corpse goes back to its pool before its arc ends (about 3.7 s): the arc dies
+// with it, so the same object handed out again at once stands on its own feet for its whole new
+// life instead of being dragged along the rest of the arc.
+TEST_F(Enemies, ALaunchEndsWithTheLifeItWasThrownIn) {
+    Ally* ally = PlaceBaker(2, 0, 300, 10);
+    ASSERT_NE(ally, nullptr);
+    ASSERT_GE(RunUntil([&] { return ally->animator->isReached(); }), 0);
+    CharacterHelper::LaunchCharacterToFly(*ally, BuffDoge_E1::LaunchForce, BuffDoge_E1::LaunchAngle, false);
+    const float flight = CharacterHelper::LaunchFlightTime(BuffDoge_E1::LaunchForce, BuffDoge_E1::LaunchAngle);
+    const int returned = RunUntil([&] { return ally->IsInPool(); }, 600);
+    ASSERT_GE(returned, 0);
+    ASSERT_LT(returned / 60.0f, flight) << "the corpse must leave while the arc still runs";
+    Ally* again = PlaceBaker(2, 0, 300, 10);
+    ASSERT_EQ(again, ally) << "the pool hands out the same object";
+    float farthest = 0;
+    RunUntil([&] {
+        const Engine::Vec3 p = again->SkeletonNode()->LocalPosition();
+        farthest = std::max(farthest, std::abs(p.x) + std::abs(p.y));
+        return false;
+    }, static_cast<int>(flight * 60) + 30);
+    EXPECT_LT(farthest, 1e-3f) << "the figure stays on its root";
+    EXPECT_FALSE(again->isDeath());
+    again->DestroyCharacter(0);
+    app.Run(60);
+}

@@ -8,6 +8,10 @@
 #include "CharacterFixture.h"
 #include "Characters/Allies/Gambler_A1.h"
 #include "Characters/Allies/Raptor_A1.h"
+#include "Characters/Enemies/Cheems_E1.h"
+#include "Characters/Controller/CombatController.h"
+#include "Characters/Controller/EventManager.h"
+#include "Characters/Controller/StatsController.h"
 #include "Characters/Common/Ally.h"
 #include "Characters/Common/AllyDataList.h"
 #include "Characters/Common/Enemy.h"
@@ -237,6 +241,92 @@ TEST_F(Pair, ACarryEndsCleanlyWhenTheEagleOrItsPreyLeaves) {
             EXPECT_NE(e->animator->animState(), AnimState::Restrained) << "the prey was let go";
         }
         if (!e->IsInPool()) e->DestroyCharacter(0);
+        app.Run(200);
+    }
+}
+
+// The prey dies in the eagle's claws (a killing hit), or a marked Cheems shapeshifts there and is
+// gone: the eagle lets go and flies home; a corpse still falls but is not revived, struck again or
+// killed a second time, and still fades back into its pool; the dog the Cheems turned into walks
+// free and unhurt.
+TEST_F(Pair, APreyThatDiesOrShapeshiftsInTheClawsIsNeitherRevivedNorStruck) {
+    for (const bool shapeshift : {false, true}) {
+        SCOPED_TRACE(shapeshift ? "the prey shapeshifts" : "the prey dies");
+        Raptor_A1* r = Place<Raptor_A1>("Raptor_A1", 2, 1);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GE(RunUntil([&] { return r->animator->animState() == AnimState::Idle; }), 0);
+        Enemy* e = Cheems(2, 6);
+        ASSERT_NE(e, nullptr);
+        auto* cheems = dynamic_cast<Characters::Enemies::Cheems_E1*>(e);
+        ASSERT_NE(cheems, nullptr);
+        cheems->SetTransformEnable(shapeshift);
+        int deaths = 0, hitsAfter = 0;
+        bool gone = false;
+        e->eventManager->OnDeath.Add([&](bool) { ++deaths; });
+        e->eventManager->OnReceiveDamage.Add([&](Character*, float) { hitsAfter += gone; });
+        ASSERT_GE(RunUntil([&] { return r->IsCarrying(); }, 1200), 0);
+        app.Run(5);
+        Characters::Common::AttackInfo hit;
+        hit.Damage = shapeshift ? 240 : 10000;  // 240 leaves it under a tenth of its health
+        e->combat->ReceiveDamage(hit);
+        Enemy* dog = nullptr;
+        if (shapeshift) {
+            hit.Damage = 1;  // the hit that finds it at its threshold
+            e->combat->ReceiveDamage(hit);
+            app.Run(2);
+            EXPECT_TRUE(e->IsInPool()) << "the Cheems is gone";
+            for (const auto& h : pools->ActiveEnemies())
+                if (auto* d = dynamic_cast<Enemy*>(h.Get()); d && d->charId == "BuffDoge_E1") dog = d;
+            ASSERT_NE(dog, nullptr) << "it turned into the dog";
+        } else {
+            EXPECT_TRUE(e->isDeath());
+        }
+        gone = true;
+        bool revived = false;
+        ASSERT_GE(RunUntil([&] {
+            // A pooled object is parked with its colliders as they were; only this life counts.
+            if (!e->IsInPool()) revived = revived || e->Selectable() || e->rayCollider->Enabled();
+            return r->animator->animState() == AnimState::Idle && e->IsInPool();
+        }, 900), 0) << "the eagle is home and the Cheems has left";
+        EXPECT_FALSE(r->IsCarrying());
+        EXPECT_TRUE(r->Selectable());
+        EXPECT_EQ(deaths, 1) << "never a second death";
+        EXPECT_FALSE(revived) << "neither a corpse nor a pooled Cheems comes back";
+        EXPECT_EQ(hitsAfter, 0) << "nor is it struck as it lands";
+        if (dog) {
+            EXPECT_NE(dog->animator->animState(), AnimState::Restrained);
+            EXPECT_EQ(dog->stats->LostHealth(), 0) << "the eagle did not strike the dog for the Cheems";
+            dog->DestroyCharacter(0);
+        }
+        r->DestroyCharacter(0);
+        app.Run(200);
+    }
+}
+
+// The eagle sent home on its way out to the prey or on its way back: its cell is gone, so it
+// lands where it is, walks into the house untouchable all the way, and leaves the prey free.
+TEST_F(Pair, AnEagleSentHomeInFlightLandsAndWalksHome) {
+    for (const AnimState moment : {AnimState::Action, AnimState::GoBack}) {
+        SCOPED_TRACE(moment == AnimState::Action ? "flying out" : "flying back");
+        Raptor_A1* r = Place<Raptor_A1>("Raptor_A1", 2, 1);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GE(RunUntil([&] { return r->animator->animState() == AnimState::Idle; }), 0);
+        Enemy* e = Cheems(2, 6);
+        ASSERT_NE(e, nullptr);
+        ASSERT_GE(RunUntil([&] { return r->animator->animState() == moment && !r->IsCarrying(); }, 1500), 0);
+        app.Run(3);
+        r->animator->ReturnToSpawnPoint();
+        r->Selectable(true);  // what the end of its return flight would have done
+        int touchable = 0;
+        ASSERT_GE(RunUntil([&] {
+            if (r->Selectable()) ++touchable;
+            return r->IsInPool();
+        }, 2400), 0) << "it walked into the house";
+        EXPECT_EQ(touchable, 0);
+        EXPECT_FALSE(e->isDeath());
+        app.Run(120);
+        EXPECT_NE(e->animator->animState(), AnimState::Restrained) << "the prey is free";
+        e->DestroyCharacter(0);
         app.Run(200);
     }
 }

@@ -119,10 +119,16 @@ TEST(SettingPopupPrefs, EveryChangeIsAppliedStoredAndThereAgainAfterARestart) {
         SettingPopup* popup = s.popup();
         int barEvents = 0;
         bool lastBar = true;
-        Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Add([&](bool on) {
+        // The event outlives the test: the handler, which writes to this scope's locals, is
+        // taken off again when the scope ends (left on, the next test's raise wrote into a dead
+        // stack frame and crashed it).
+        struct Listening {
+            Engine::Connection c;
+            ~Listening() { Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Remove(c); }
+        } listening{Commons::Tools::GlobalEvents::OnHealthBarVisibilityChanged.Add([&](bool on) {
             ++barEvents;
             lastBar = on;
-        });
+        })};
         FpsToggle(popup, 0)->SetOn(true);
         popup->musicVolumeSlider->SetValue(0.3f);
         popup->sfxVolumeSlider->SetValue(0.6f);

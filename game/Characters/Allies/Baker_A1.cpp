@@ -70,7 +70,9 @@ void Baker_A1::TransitionToPrepare() {
     _productionTimer += Engine::Time::Dt();
     if (isEnemyInBlockedRange() || animator->isReached()) {
         if (_productionTimer >= stats->GetValue(Common::StatsType::ProdTime)) {
-            eventManager->NotifyOnProduceBread(static_cast<int>(stats->GetValue(Common::StatsType::BreadYield)));
+            const int count = static_cast<int>(stats->GetValue(Common::StatsType::BreadYield));
+            eventManager->NotifyOnProduceBread(count);
+            NotifyAction(Common::CharacterAction::BreadBaked, nullptr, count);
             animator->SetAnimState(AnimState::Action);
         }
     } else {

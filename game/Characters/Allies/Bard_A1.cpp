@@ -93,7 +93,9 @@ void Bard_A1::BuffReleaseHandle() {
         if (effects)
             effects->PlayEffect(EffectName::Skill_BardGuitarBuff, a->GetNode().Position(),
                                 {.followTarget = &a->GetNode(), .sortingLayerName = "Character"});
-        if (!a->buff->TryRefreshBuffTime(BuffName, 0)) a->buff->AddBuff(BuffName, data->buffModifiers);
+        const bool refreshed = a->buff->TryRefreshBuffTime(BuffName, 0);
+        if (!refreshed) a->buff->AddBuff(BuffName, data->buffModifiers);
+        NotifyAction(Common::CharacterAction::BuffGiven, a, refreshed ? 0 : 1);
     }
 }
 

@@ -147,12 +147,14 @@ void Gambler_A1::AttackHandle() {
     _hasJoker = _hasBlackJoker = false;
     std::fill(_targetEnemies.begin(), _targetEnemies.end(), _targetEnemy.Get());
     eventManager->NotifyOnAttackStart(_targetEnemies, stats->AttackFloating());
+    NotifyAction(Common::CharacterAction::Threw, _targetEnemy.Get(), static_cast<int>(_targetEnemies.size()));
     if (isDeath()) return;
     auto* effects = Commons::Particles::EffectsManager::Instance();
     const Engine::Vec2 chest = ChestPosition();
     auto play = [&](EffectName name) {
         if (effects) effects->PlayEffect(name, {chest.x, chest.y, 0}, {.followTarget = chestFollower()});
     };
+    NotifyAction(Common::CharacterAction::BeansChanged, nullptr, _hasJoker || _hasBlackJoker ? BeanChangeCount : -BeanChangeCount);
     if (_hasJoker && _hasBlackJoker) {
         play(EffectName::Skill_GamblerDoubleJokerCard);
         SetBeanCount(_beanCount + BeanChangeCount);

@@ -104,6 +104,7 @@ void Lobber_A1::TransitionToAction() {
         _isAttackEvent = false;
         _targets.assign(1, combat->GetNearestTargetInAttackRange());
         eventManager->NotifyOnAttackStart(_targets, stats->AttackFloating());
+        NotifyAction(Common::CharacterAction::Threw, _targets[0], 1);
         return;
     }
     if (!isEnemyInBlockedRange() && !animator->isReached()) {

@@ -82,6 +82,7 @@ void Raptor_A1::ReleaseHeldTarget(bool withDamage) {
     Common::Character* target = AttackTarget();
     if (!target) return;
     const Engine::Vec2 ground{target->position2D().x, UI::CellManager::GetCellPosition(target->Row(), 0).y};
+    NotifyAction(Common::CharacterAction::Dropped, target, withDamage ? 1 : 0);
     Engine::Handle<Common::Character> who(target);
     Common::AttackInfo hit = withDamage ? stats->AttackData() : Common::AttackInfo{};
     Common::CharacterHelper::FallCharacter(*target, ground, [who, hit, withDamage] {
@@ -236,6 +237,7 @@ void Raptor_A1::StartFollowTween() {
     LockShadow(*target, true);
     target->animator->Restrained(true);
     _holding = true;
+    NotifyAction(Common::CharacterAction::Carried, target);
     const std::vector<Common::Character*> targets{target};
     eventManager->NotifyOnAttackEnd(targets, stats->AttackFloating());
     const float k = 1 - std::clamp(target->stats->TryGetResistance(Items::Cards::ResistanceType::Knockback), 0.0f, 1.0f);

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "Characters/Common/AttackInfo.h"
+#include "Characters/Common/CharacterAction.h"
 #include "Characters/Common/CharacterType.h"
 #include "Characters/Controller/MovePath.h"
 #include "Commons/Tools/IPoolable.h"
 #include "core/Core.h"
+#include "events/Event.h"
 #include "physics/Collider.h"
 #include "render/SpriteDrawable.h"
 
@@ -89,6 +91,15 @@ public:
     }
     // The board row this character fights in: its cell's row, or the row its feet stand in.
     int Row() const;
+
+    // ---- what characters did, for observers of the battle -------------------------------------
+    // The actor, its act, the other character it acted on (or none) and the act's number (see
+    // CharacterAction). Raised where the act happens; nothing in play listens, so the battle log
+    // can record the acts without any character knowing the log.
+    static inline Engine::Event<Character*, CharacterAction, Character*, int> OnAction;
+    void NotifyAction(CharacterAction action, Character* other = nullptr, int number = 0) {
+        OnAction.Raise(this, action, other, number);
+    }
 
     // ---- pool life ------------------------------------------------------------------------------
     void Spawn() final;

@@ -1,5 +1,8 @@
 #include "Characters/Common/Enemy.h"
 
+#include "Characters/Controller/AnimationController.h"
+#include "Characters/Controller/CombatController.h"
+#include "Characters/Controller/EffectsController.h"
 #include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Core/ToolKits/Log.h"
@@ -10,6 +13,9 @@
 
 namespace Characters::Common {
 
+using Controller::AnimCount;
+using Controller::AnimState;
+using Controller::DefaultAnimName;
 using Controller::MovePath;
 using Controller::MovePointInfo;
 using Controller::MovePointName;
@@ -53,9 +59,54 @@ void Enemy::GenerateMovePath(MovePath& path) {
     }
 }
 
-void Enemy::OnSpawn() { eventManager->OnDeath.Add(this, &Enemy::EnemyDeath); }
+void Enemy::OnSpawn() {
+    eventManager->OnDeath.Add(this, &Enemy::EnemyDeath);
+    _isAttackEvent = false;
+    eventManager->OnMoveComplete.Add(this, &Enemy::OnMoveComplete);
+    eventManager->OnReceiveDamage.Add(this, &Enemy::OnReceiveDamageAnim);
+    // Handlers on this character's own skeleton die with it and are cleared on return, so they
+    // hold the character itself.
+    animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
+    animator->SetAnimState(AnimState::Move);
+}
 
-void Enemy::OnReturn() { eventManager->OnDeath.Remove(this, &Enemy::EnemyDeath); }
+void Enemy::OnReturn() {
+    eventManager->OnDeath.Remove(this, &Enemy::EnemyDeath);
+    animator->RemoveSkeletonEvent(Event::attack);
+}
+
+void Enemy::TransitionToMove() {
+    if (animator->ConsumeStateChange()) {
+        animator->MovePlay();
+        animator->PlayAnimation(DefaultAnimName::default_walk, AnimCount::Loop);
+    }
+    if (isEnemyInAttackRange()) {
+        animator->MoveStop();
+        animator->SetAnimState(AnimState::Action);
+    }
+}
+
+void Enemy::TransitionToAction() {
+    if (animator->ConsumeStateChange()) {
+        // A blow that was due when the last attack ended is not carried into this one.
+        _isAttackEvent = false;
+        animator->PlayAnimation(AnimName::default_attack, AnimCount::Loop, [this] { OnAttackAnimComplete(); });
+    }
+    if (_isAttackEvent) {
+        _isAttackEvent = false;
+        combat->AttackNearestTarget(stats->AttackData());
+    }
+}
+
+void Enemy::OnAttackAnimComplete() {
+    if (isDeath() || animator->animState() != AnimState::Action) return;
+    if (!isEnemyInAttackRange()) animator->SetAnimState(AnimState::Move);
+}
+
+void Enemy::OnMoveComplete() {
+    HandleDeath(true, true);
+    effector->FadeOut(1);
+}
 
 void Enemy::EnemyDeath(bool isNaturalDeath) {
     if (!isNaturalDeath) return;

@@ -1,9 +1,13 @@
 #pragma once
 // What every enemy shares: it enters at its row's spawn point on the right, walks left along its
-// row into the house, and when it dies a natural death it may drop experience and equipment. The
-// drop chances grow after every miss and live as long as the pooled object, so a reused enemy
-// keeps its bonus.
+// row, stops and strikes on its skeleton's "attack" event while an ally is in attack range, walks
+// on once nobody is left, and dies where it walked into the house (a natural death: the defeat has
+// begun by then). When it dies a natural death it may drop experience and equipment. The drop
+// chances grow after every miss and live as long as the pooled object, so a reused enemy keeps
+// its bonus. A concrete enemy adds its own reaction to hits and, where its blow differs, its own
+// attack.
 #include <array>
+#include <string>
 
 #include "Characters/Common/Character.h"
 #include "Characters/Common/EnemyData.h"
@@ -41,9 +45,24 @@ public:
     // left of the first column, to just right of the door, and into the house.
     void GenerateMovePath(Controller::MovePath& path) override;
 
-    // Concrete enemies call these first and then add their own subscriptions.
+    struct AnimName {
+        static constexpr const char* default_attack = "default/attack";
+    };
+    struct Event {
+        static constexpr const char* attack = "attack";
+    };
+
+    // Concrete enemies call these first and then add their own subscriptions. The spawn ends in
+    // the walk (state Move).
     void OnSpawn() override;
     void OnReturn() override;
+    std::string GetDeathAnimationName() override { return "default/death"; }
+    // Walks until an ally is in attack range, then attacks.
+    void TransitionToMove() override;
+    // The plain melee attack: the attack animation loops and every "attack" event strikes the
+    // nearest target with the floating attack and its critical roll; at the end of a cycle with
+    // nobody left in range it walks on.
+    void TransitionToAction() override;
 
     // The drops of a natural death (on the character's OnDeath).
     void EnemyDeath(bool isNaturalDeath);
@@ -52,12 +71,23 @@ public:
     const Core::ToolKits::Probability& EquipProbability() const { return _equipProbability; }
 
 protected:
+    // The skeleton's "attack" event: the blow is due in this frame's attack hook.
+    virtual void OnSkeletonAttackEvent() { _isAttackEvent = true; }
+    // Each received hit, before it is subtracted; no reaction unless the enemy has one.
+    virtual void OnReceiveDamageAnim(Character* /*attacker*/, float /*damage*/) {}
+
+    bool _isAttackEvent = false;
+
     // Made with the object, never per life: an enemy killed in the frame it was spawned still
     // has its chances, and a reused one keeps the bonus of its misses.
     Core::ToolKits::Probability _expProbability{ExpDropChance, ""};
     Core::ToolKits::Probability _equipProbability{EquipDropChance, ""};
 
 private:
+    void OnAttackAnimComplete();
+    // Walked all the way into the house.
+    void OnMoveComplete();
+
     const EnemyData* _enemyData = nullptr;
 };
 

@@ -30,6 +30,9 @@ public:
     static bool IsKnown(std::string_view key);
     // True for one of the eight keys every character has.
     static bool IsCommon(std::string_view key);
+    // Position of the key among the twelve (the order above), -1 for any other text.
+    static constexpr int KeyCount = 12;
+    static int IndexOf(std::string_view key);
 };
 
 }  // namespace Characters::Common

@@ -39,11 +39,13 @@ void StatsController::Return() {
     // stats, and rebuilding the map nodes would allocate on its first attacks.
     for (auto& [key, list] : _statsModifiers) list.clear();
     for (auto& [key, cached] : _finalStatsCache) cached = Common::DirtyFlagStats::dirty();
+    _knownStats = {};
 }
 
 std::string StatsController::OwnerName() const { return _hooks.name ? _hooks.name() : std::string(); }
 
 void StatsController::MarkDirty(std::string_view statsName) {
+    if (const int k = Common::StatsType::IndexOf(statsName); k >= 0) _knownStats[size_t(k)] = {};
     auto it = _finalStatsCache.find(statsName);
     if (it != _finalStatsCache.end()) it->second = Common::DirtyFlagStats::dirty();
     else _finalStatsCache.emplace(std::string(statsName), Common::DirtyFlagStats::dirty());
@@ -55,8 +57,13 @@ bool StatsController::ModifierComparison(const StatsModifierPtr& e1, const Stats
 }
 
 float StatsController::GetValue(std::string_view statsName) {
+    const int known = Common::StatsType::IndexOf(statsName);
+    if (known >= 0 && _knownStats[size_t(known)].valid) return _knownStats[size_t(known)].value;
     auto cached = _finalStatsCache.find(statsName);
-    if (cached != _finalStatsCache.end() && !cached->second.IsDirty) return cached->second.Value;
+    if (cached != _finalStatsCache.end() && !cached->second.IsDirty) {
+        if (known >= 0) _knownStats[size_t(known)] = {cached->second.Value, true};
+        return cached->second.Value;
+    }
 
     auto base = _baseStats.find(statsName);
     if (base == _baseStats.end()) {
@@ -80,6 +87,7 @@ float StatsController::GetValue(std::string_view statsName) {
     if (!(v > 0)) v = 0;  // also turns a NaN into the neutral 0
     if (cached != _finalStatsCache.end()) cached->second = Common::DirtyFlagStats(v, false);
     else _finalStatsCache.emplace(std::string(statsName), Common::DirtyFlagStats(v, false));
+    if (known >= 0) _knownStats[size_t(known)] = {v, true};
     return v;
 }
 

@@ -2,6 +2,7 @@
 // Per-character owner of stats: turns the level-1 values of the definition record, the level and
 // the modifiers merged by equipment, buffs and buff cards into final values, caches them, tracks
 // the health lost and the level, and rolls critical hits.
+#include <array>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -127,6 +128,14 @@ private:
     OwnerHooks _hooks;
     std::map<std::string, Common::BaseStats, std::less<>> _baseStats;
     std::map<std::string, Common::DirtyFlagStats, std::less<>> _finalStatsCache;
+    // The clean entries of the cache above for the twelve known keys, beside each other in the
+    // controller: stats are read many times a frame per character, and walking the map's nodes
+    // costs cache misses on a full board. Always equal to the map's entry when valid.
+    struct KnownStat {
+        float value = 0;
+        bool valid = false;
+    };
+    std::array<KnownStat, Common::StatsType::KeyCount> _knownStats{};
     std::map<std::string, std::vector<Common::StatsModifierPtr>, std::less<>> _statsModifiers;
     int _prdCounter = 1;
     float _lostHealth = 0;

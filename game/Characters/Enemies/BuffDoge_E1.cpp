@@ -4,8 +4,6 @@
 #include "Characters/Common/CharacterTemplateBuilder.h"
 #include "Characters/Controller/AnimationController.h"
 #include "Characters/Controller/CombatController.h"
-#include "Characters/Controller/EffectsController.h"
-#include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "physics/Layers.h"
@@ -20,36 +18,12 @@ void PlayGroup(const std::string& groupId) {
 }
 }  // namespace
 
-void BuffDoge_E1::OnSpawn() {
-    Enemy::OnSpawn();
-    _isAttackEvent = false;
-    eventManager->OnMoveComplete.Add(this, &BuffDoge_E1::OnMoveComplete);
-    animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
-    animator->SetAnimState(AnimState::Move);
-}
-
-void BuffDoge_E1::OnReturn() {
-    Enemy::OnReturn();
-    animator->RemoveSkeletonEvent(Event::attack);
-}
-
 void BuffDoge_E1::TransitionToShapeshift() {
     if (!animator->ConsumeStateChange()) return;
     PlayGroup(shapeshiftSound);
     animator->PlayAnimation(AnimName::shapeshift, AnimCount::Once, [this] {
         if (!isDeath() && animator->animState() == AnimState::Shapeshift) animator->SetAnimState(AnimState::Move);
     });
-}
-
-void BuffDoge_E1::TransitionToMove() {
-    if (animator->ConsumeStateChange()) {
-        animator->MovePlay();
-        animator->PlayAnimation(DefaultAnimName::default_walk, AnimCount::Loop);
-    }
-    if (isEnemyInAttackRange()) {
-        animator->MoveStop();
-        animator->SetAnimState(AnimState::Action);
-    }
 }
 
 void BuffDoge_E1::TransitionToAction() {
@@ -71,15 +45,11 @@ void BuffDoge_E1::TransitionToAction() {
     if (struck && struck->characterType() == Common::CharacterType::Ally) {
         // A victim the blow already killed keeps its death animation (the guards of a dead
         // character) and only its figure flies.
+        NotifyAction(Common::CharacterAction::Launched, struck);
         Common::CharacterHelper::LaunchCharacterToFly(*struck, LaunchForce, LaunchAngle, false);
     } else {
         animator->SetAnimState(AnimState::Move);
     }
-}
-
-void BuffDoge_E1::OnMoveComplete() {
-    HandleDeath(true, true);
-    effector->FadeOut(1);
 }
 
 void BuffDoge_E1::BuildTemplate(Engine::Node& root) {

@@ -12,12 +12,8 @@ namespace Characters::Enemies {
 class BuffDoge_E1 : public Common::Enemy {
     BF_COMPONENT(BuffDoge_E1)
 public:
-    struct AnimName {
-        static constexpr const char* default_attack = "default/attack";
+    struct AnimName : Common::Enemy::AnimName {
         static constexpr const char* shapeshift = "cheems/shapeshift";
-    };
-    struct Event {
-        static constexpr const char* attack = "attack";
     };
     static constexpr std::array<std::string_view, 2> AttackAnimQueue{"default/attack", "default/idle"};
     static constexpr const char* TemplatePath = "Prefabs/Characters/BuffDoge_E1";
@@ -29,20 +25,11 @@ public:
     std::string shapeshiftSound = "Char_shapeshift_doge";
     std::string attackSound = "Char_doge_attack";
 
-    std::string GetDeathAnimationName() override { return "default/death"; }
-    void OnSpawn() override;
-    void OnReturn() override;
-    void TransitionToMove() override;
+    // Its one punch per attack sequence instead of the plain melee strike.
     void TransitionToAction() override;
     void TransitionToShapeshift() override;
 
     static void BuildTemplate(Engine::Node& root);
-
-private:
-    void OnSkeletonAttackEvent() { _isAttackEvent = true; }
-    void OnMoveComplete();
-
-    bool _isAttackEvent = false;
 };
 
 }  // namespace Characters::Enemies

@@ -2,9 +2,6 @@
 
 #include "Characters/Common/CharacterTemplateBuilder.h"
 #include "Characters/Controller/AnimationController.h"
-#include "Characters/Controller/CombatController.h"
-#include "Characters/Controller/EffectsController.h"
-#include "Characters/Controller/EventManager.h"
 #include "Characters/Controller/StatsController.h"
 #include "Commons/Tools/SpawnFactory.h"
 #include "physics/Layers.h"
@@ -19,50 +16,11 @@ void Cheems_E1::OnAwake() {
 
 void Cheems_E1::OnSpawn() {
     Enemy::OnSpawn();
-    _isAttackEvent = false;
-    eventManager->OnMoveComplete.Add(this, &Cheems_E1::OnMoveComplete);
-    eventManager->OnReceiveDamage.Add(this, &Cheems_E1::OnReceiveDamageAnim);
-    // Handlers on this character's own skeleton die with it and are cleared on return, so they
-    // hold the character itself.
-    animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
-    animator->SetAnimState(AnimState::Move);
     _isTransformEnable = _transformProbability.IsTrigger();
 }
 
-void Cheems_E1::OnReturn() {
-    Enemy::OnReturn();
-    animator->RemoveSkeletonEvent(Event::attack);
-}
-
-void Cheems_E1::TransitionToMove() {
-    if (animator->ConsumeStateChange()) {
-        animator->MovePlay();
-        animator->PlayAnimation(DefaultAnimName::default_walk, AnimCount::Loop);
-    }
-    if (isEnemyInAttackRange()) {
-        animator->MoveStop();
-        animator->SetAnimState(AnimState::Action);
-    }
-}
-
-void Cheems_E1::TransitionToAction() {
-    if (animator->ConsumeStateChange()) {
-        // A bite that was due when the last attack ended is not carried into this one.
-        _isAttackEvent = false;
-        animator->PlayAnimation(AnimName::default_attack, AnimCount::Loop, [this] { OnAttackAnimComplete(); });
-    }
-    if (_isAttackEvent) {
-        _isAttackEvent = false;
-        combat->AttackNearestTarget(stats->AttackData());
-    }
-}
-
-void Cheems_E1::OnAttackAnimComplete() {
-    if (isDeath() || animator->animState() != AnimState::Action) return;
-    if (!isEnemyInAttackRange()) animator->SetAnimState(AnimState::Move);
-}
-
-// Raised before the hit is subtracted: the health read here is the health the hit found.
+// Raised before the hit is subtracted: the health read here is the health the hit found. A
+// Cheems does not flinch.
 void Cheems_E1::OnReceiveDamageAnim(Common::Character*, float) {
     if (!_isTransformEnable || isDeath()) return;
     const float maxHealth = stats->MaxHealth();
@@ -81,13 +39,9 @@ void Cheems_E1::TransitionToShapeshift() {
     }
     next->stats->SetLevel(stats->Level(), false);
     next->animator->SetAnimState(AnimState::Shapeshift);
+    NotifyAction(Common::CharacterAction::Shapeshifted, next);
     // Gone without a natural death: no drop, no death effects.
     DestroyCharacter(0);
-}
-
-void Cheems_E1::OnMoveComplete() {
-    HandleDeath(true, true);
-    effector->FadeOut(1);
 }
 
 void Cheems_E1::BuildTemplate(Engine::Node& root) {

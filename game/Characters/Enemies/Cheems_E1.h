@@ -13,12 +13,6 @@ namespace Characters::Enemies {
 class Cheems_E1 : public Common::Enemy {
     BF_COMPONENT(Cheems_E1)
 public:
-    struct AnimName {
-        static constexpr const char* default_attack = "default/attack";
-    };
-    struct Event {
-        static constexpr const char* attack = "attack";
-    };
     static constexpr const char* TemplatePath = "Prefabs/Characters/Cheems_E1";
 
     // Authored on the template.
@@ -26,12 +20,8 @@ public:
     float transformThreshold = 0.1f;     // fraction of maximum health at or below which it does
     std::string transformCharacterName = "BuffDoge_E1";
 
-    std::string GetDeathAnimationName() override { return "default/death"; }
     void OnAwake() override;
     void OnSpawn() override;
-    void OnReturn() override;
-    void TransitionToMove() override;
-    void TransitionToAction() override;
     void TransitionToShapeshift() override;
 
     // This life may still transform.
@@ -41,14 +31,10 @@ public:
     // The template registered under TemplatePath.
     static void BuildTemplate(Engine::Node& root);
 
-private:
-    void OnAttackAnimComplete();
-    void OnSkeletonAttackEvent() { _isAttackEvent = true; }
-    // Walked all the way into the house.
-    void OnMoveComplete();
-    void OnReceiveDamageAnim(Common::Character* attacker, float damage);
+protected:
+    void OnReceiveDamageAnim(Common::Character* attacker, float damage) override;
 
-    bool _isAttackEvent = false;
+private:
     bool _isTransformEnable = false;
     // Lives as long as the object: an unmarked life raises the next one's chance a little.
     Core::ToolKits::Probability _transformProbability{0.25f, ""};

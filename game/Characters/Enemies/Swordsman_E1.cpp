@@ -3,9 +3,6 @@
 #include "Characters/Common/CharacterTemplateBuilder.h"
 #include "Characters/Controller/AnimationController.h"
 #include "Characters/Controller/CombatController.h"
-#include "Characters/Controller/EffectsController.h"
-#include "Characters/Controller/EventManager.h"
-#include "Characters/Controller/StatsController.h"
 #include "Commons/Particles/EffectsManager.h"
 #include "Commons/Sounds/SoundManager.h"
 #include "physics/Layers.h"
@@ -16,47 +13,14 @@ using namespace Characters::Controller;
 
 void Swordsman_E1::OnSpawn() {
     Enemy::OnSpawn();
-    _isAttackEvent = false;
-    eventManager->OnMoveComplete.Add(this, &Swordsman_E1::OnMoveComplete);
-    eventManager->OnReceiveDamage.Add(this, &Swordsman_E1::OnReceiveDamageAnim);
-    animator->SetSkeletonEvent(Event::attack, [this] { OnSkeletonAttackEvent(); });
     animator->SetSkeletonEvent(Event::audio_sword_swing, [this] {
         if (auto* sounds = Commons::Sounds::SoundManager::Instance()) sounds->PlaySound(swordSwingSound, true);
     });
-    animator->SetAnimState(AnimState::Move);
 }
 
 void Swordsman_E1::OnReturn() {
     Enemy::OnReturn();
-    animator->RemoveSkeletonEvent(Event::attack);
     animator->RemoveSkeletonEvent(Event::audio_sword_swing);
-}
-
-void Swordsman_E1::TransitionToMove() {
-    if (animator->ConsumeStateChange()) {
-        animator->MovePlay();
-        animator->PlayAnimation(DefaultAnimName::default_walk, AnimCount::Loop);
-    }
-    if (isEnemyInAttackRange()) {
-        animator->MoveStop();
-        animator->SetAnimState(AnimState::Action);
-    }
-}
-
-void Swordsman_E1::TransitionToAction() {
-    if (animator->ConsumeStateChange()) {
-        _isAttackEvent = false;
-        animator->PlayAnimation(AnimName::default_attack, AnimCount::Loop, [this] { OnAttackAnimComplete(); });
-    }
-    if (_isAttackEvent) {
-        _isAttackEvent = false;
-        combat->AttackNearestTarget(stats->AttackData());
-    }
-}
-
-void Swordsman_E1::OnAttackAnimComplete() {
-    if (isDeath() || animator->animState() != AnimState::Action) return;
-    if (!isEnemyInAttackRange()) animator->SetAnimState(AnimState::Move);
 }
 
 void Swordsman_E1::OnReceiveDamageAnim(Common::Character*, float) {
@@ -64,7 +28,7 @@ void Swordsman_E1::OnReceiveDamageAnim(Common::Character*, float) {
 }
 
 void Swordsman_E1::OnSkeletonAttackEvent() {
-    _isAttackEvent = true;
+    Enemy::OnSkeletonAttackEvent();
     auto* effects = Commons::Particles::EffectsManager::Instance();
     if (!effects) return;
     const Engine::Vec3 p = GetNode().Position();
@@ -72,11 +36,6 @@ void Swordsman_E1::OnSkeletonAttackEvent() {
     effects->PlayEffect(swordHitEffectName, {p.x + swordHitEffectOffset.x, p.y + swordHitEffectOffset.y, p.z},
                         {.followTarget = target ? &target->GetNode() : nullptr,
                          .direction = static_cast<int>(animator->SkeletonDirection())});
-}
-
-void Swordsman_E1::OnMoveComplete() {
-    HandleDeath(true, true);
-    effector->FadeOut(1);
 }
 
 void Swordsman_E1::BuildTemplate(Engine::Node& root) {

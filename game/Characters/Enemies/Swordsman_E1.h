@@ -10,11 +10,7 @@ namespace Characters::Enemies {
 class Swordsman_E1 : public Common::Enemy {
     BF_COMPONENT(Swordsman_E1)
 public:
-    struct AnimName {
-        static constexpr const char* default_attack = "default/attack";
-    };
-    struct Event {
-        static constexpr const char* attack = "attack";
+    struct Event : Common::Enemy::Event {
         static constexpr const char* audio_sword_swing = "audio_sword_swing";
     };
     static constexpr const char* TemplatePath = "Prefabs/Characters/Swordsman_E1";
@@ -24,21 +20,14 @@ public:
     Commons::Particles::EffectName swordHitEffectName = Commons::Particles::EffectName::Skill_CheemsSwordFlash;
     Engine::Vec2 swordHitEffectOffset{-0.55f, 0.7f};
 
-    std::string GetDeathAnimationName() override { return "default/death"; }
     void OnSpawn() override;
     void OnReturn() override;
-    void TransitionToMove() override;
-    void TransitionToAction() override;
 
     static void BuildTemplate(Engine::Node& root);
 
-private:
-    void OnAttackAnimComplete();
-    void OnReceiveDamageAnim(Common::Character* attacker, float damage);
-    void OnSkeletonAttackEvent();
-    void OnMoveComplete();
-
-    bool _isAttackEvent = false;
+protected:
+    void OnReceiveDamageAnim(Common::Character* attacker, float damage) override;
+    void OnSkeletonAttackEvent() override;
 };
 
 }  // namespace Characters::Enemies

@@ -103,19 +103,16 @@ DamageText* DamageText::BuildTemplate(Engine::Node* parent) {
     text->order = NumberOrder;
     text->Style().size = FontSize;
     // Eight dark copies around it make the outline that keeps the number readable over the lawn
-    // and over the pale, flashing characters.
+    // and over the pale, flashing characters. One text drawn at the eight offsets: a busy board
+    // floats hundreds of numbers, and eight drawables each were eight times the items to sort.
     const float o = OutlineOffset, d = OutlineOffset * 0.7071f;
-    const Engine::Vec2 offsets[] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
-    int k = 0;
-    for (const Engine::Vec2& at : offsets) {
-        Engine::Node* n = root->CreateChild(fmt::format("Outline ({})", k++));
-        n->SetLocalPosition({at.x, at.y, 0});
-        auto* shade = n->Add<Engine::TextDrawable>();
-        shade->SetLayer(Tools::SortingLayer::Foreground);
-        shade->order = NumberOrder - 1;
-        shade->Style().size = FontSize;
-        shade->Style().color = OutlineColor;
-    }
+    Engine::Node* n = root->CreateChild("Outline");
+    auto* shade = n->Add<Engine::TextDrawable>();
+    shade->SetLayer(Tools::SortingLayer::Foreground);
+    shade->order = NumberOrder - 1;
+    shade->Style().size = FontSize;
+    shade->Style().color = OutlineColor;
+    shade->SetRepeats({{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-d, -d}, {d, -d}, {-d, d}, {d, d}});
     return root->Add<DamageText>();
 }
 

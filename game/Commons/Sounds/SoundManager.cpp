@@ -313,20 +313,25 @@ bool SoundManager::CheckActiveClip(const Audio& audioPlay, const SoundGroup& sou
     if (!CountsLikeEffect(t)) return true;
 
     const std::string& id = soundGroup.UniqueId();
+    // A count that falls to 0 keeps its entry (0 reads as none playing): a full board plays and
+    // ends hundreds of effects a second, and a new entry each time was an allocation each time.
     auto git = SFXSoundGroupCounter.find(id);
     int groupBefore = git == SFXSoundGroupCounter.end() ? 0 : git->second;
-    if (git != SFXSoundGroupCounter.end()) {
+    if (groupBefore > 0) {
         int n = groupBefore + 1;
         volumeFactor = n == 2 ? 0.8f : 0.6f;
         if (n > m) return false;
         git->second = n;
+    } else if (git != SFXSoundGroupCounter.end()) {
+        git->second = 1;
     } else {
         SFXSoundGroupCounter[id] = 1;
     }
 
     auto cit = SFXClipCounter.find(clip);
-    if (cit == SFXClipCounter.end()) {
-        SFXClipCounter[clip] = 1;
+    if (cit == SFXClipCounter.end() || cit->second <= 0) {
+        if (cit != SFXClipCounter.end()) cit->second = 1;
+        else SFXClipCounter[clip] = 1;
         return true;
     }
     int n = cit->second + 1;
@@ -336,8 +341,7 @@ bool SoundManager::CheckActiveClip(const Audio& audioPlay, const SoundGroup& sou
         for (Sound* s : soundPool.Active())
             if (s->clip() == clip) { s->RePlay(); break; }
         // Refused here: the group's count goes back to what it was, so counts match the sounds.
-        if (groupBefore == 0) SFXSoundGroupCounter.erase(id);
-        else SFXSoundGroupCounter[id] = groupBefore;
+        SFXSoundGroupCounter[id] = groupBefore;
         return false;
     }
     cit->second = n;
@@ -358,10 +362,10 @@ void SoundManager::UpdateActiveClipCount(const Engine::Clip* clip, const SoundGr
     }
     if (!CountsLikeEffect(t)) return;
     auto cit = SFXClipCounter.find(clip);
-    if (cit == SFXClipCounter.end()) return;
-    if (--cit->second <= 0) SFXClipCounter.erase(cit);
+    if (cit == SFXClipCounter.end() || cit->second <= 0) return;
+    --cit->second;
     auto git = SFXSoundGroupCounter.find(soundGroup.UniqueId());
-    if (git != SFXSoundGroupCounter.end() && --git->second <= 0) SFXSoundGroupCounter.erase(git);
+    if (git != SFXSoundGroupCounter.end() && git->second > 0) --git->second;
 }
 
 Engine::Routine SoundManager::SequenceRoutine(SoundHandle sound, std::vector<Audio> audios) {

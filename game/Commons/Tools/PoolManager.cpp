@@ -32,7 +32,10 @@ const char* PoolTypeName(PoolType t) {
 }
 
 void RemoveHandle(std::vector<Engine::Handle<Engine::Component>>& list, const Engine::Component* c) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& h) { return h.Get() == c; });
+    // Every recycled projectile passes here and both lists are long on a full board: the handles are
+    // compared by slot and generation, which is what resolving them would decide, without resolving.
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const auto& h) { return h.Slot() == c->Slot() && h.Generation() == c->Generation(); });
     if (it != list.end()) list.erase(it);
 }
 }  // namespace

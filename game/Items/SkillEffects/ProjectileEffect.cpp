@@ -535,6 +535,8 @@ void ProjectileEffect::HandleProjectileMovement(ProjectileContext& ctx) {
         AttackContext hit = ctx.attackContext;
         std::shared_ptr<ProjectileEffect> keep = ctx.effect;  // the context goes back to the driver
         RemoveProjectile(ctx);
+        if (!lost && IsSameLife(hit))
+            Character::OnAction.Raise(hit.owner.Get(), Characters::Common::CharacterAction::ProjectileHit, hit.target.Get(), 0);
         if (!lost && !d.endParticleDatas.empty()) keep->SpawnParticles(hit, d.endPoint, d.endParticleDatas);
         if (d.applyPolicyMoment == StatsPolicyMomentType::OnHit) keep->HandleHitTarget(hit);
         return;
