@@ -15,6 +15,7 @@
 #include "render/RenderSmoke.h"
 #include "Manager/BattleScript.h"
 #include "Manager/BattleScriptRunner.h"
+#include "Manager/MonkeyRunner.h"
 #include "app/App.h"
 #include "audio/Audio.h"
 #include "audio/WavWriterAudioDevice.h"
@@ -51,7 +52,15 @@ constexpr const char* kHelp =
     "  --script FILE      play the battle script FILE (JSON, see the README): its timed actions go\n"
     "                     through the pointer as a player's would, and the run ends with the script;\n"
     "                     a script that cannot be read or checked is refused before the battle\n"
-    "  --log FILE         with --script, write the battle log (JSON) to FILE\n";
+    "  --log FILE         with --script, write the battle log (JSON) to FILE\n"
+    "  --monkey SEED      random taps, drags, pinches, wheel and keys across every scene and popup,\n"
+    "                     from the generator seeded with SEED (the battle too, unless --seed), with\n"
+    "                     the battle's invariants checked every frame; the first error logged, broken\n"
+    "                     invariant or popup that does not close ends the run with exit code 1\n"
+    "  --soak             with --monkey: stay in the battle, sample the resident memory every\n"
+    "                     simulated minute and fail when it grows by more than 5 % after warm-up\n"
+    "  --restarts N       with --monkey: restart the battle N times through its settings (memory\n"
+    "                     sampled after each), then exit\n";
 
 // An empty sky until the game's scenes exist.
 void BuildPlaceholder() {
@@ -87,6 +96,8 @@ int main(int argc, char** argv) {
     std::string scriptPath, logPath, audioOut;
     bool hasSeed = false;
     int32_t runSeed = 0;
+    bool monkey = false, soak = false;
+    Manager::MonkeyRunner::Options monkeyOptions;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -136,6 +147,15 @@ int main(int argc, char** argv) {
             const char* v = value("--log");
             if (!v || !*v) return Usage("--log needs a file name");
             logPath = v;
+        } else if (a == "--monkey") {
+            const char* v = value("--monkey");
+            if (!v || !ParseSeed(v, monkeyOptions.seed)) return Usage("--monkey needs a seed, a whole number");
+            monkey = true;
+        } else if (a == "--soak") {
+            soak = true;
+        } else if (a == "--restarts") {
+            const char* v = value("--restarts");
+            if (!v || !ParseCount(v, monkeyOptions.restarts)) return Usage("--restarts needs a whole number >= 1");
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v || !*v) return Usage("--screenshot needs a file name");
@@ -147,6 +167,17 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && options.frames < 1) options.frames = 1;
     if (!logPath.empty() && scriptPath.empty()) return Usage("--log needs --script");
     if (options.shotEvery > 0 && options.shotDir.empty()) return Usage("--shot-every needs --shot-dir");
+    if ((soak || monkeyOptions.restarts > 0) && !monkey) return Usage("--soak and --restarts need --monkey");
+    if (monkey && !scriptPath.empty()) return Usage("--monkey and --script cannot play together");
+    if (monkey && !hasSeed) Engine::Random::SetRunSeed(monkeyOptions.seed);
+    if (soak) {
+        monkeyOptions.stayInBattle = true;
+        monkeyOptions.sampleEvery = 3600;  // a simulated minute at the fixed 1/60 s step
+        monkeyOptions.maxGrowth = 0.05;
+        monkeyOptions.warmupSamples = 2;
+    }
+    // The pools fill during the first restarts; growth is measured from the third on.
+    if (monkeyOptions.restarts > 0) monkeyOptions.warmupSamples = 3;
 
     Engine::Log::SetEcho(true);
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
@@ -154,7 +185,8 @@ int main(int argc, char** argv) {
     Engine::GlBackend::Install();
     // The game starts on its title screen, a battle script in the battle; tests name what they need.
     if (options.scene.empty()) {
-        const std::string first = scriptPath.empty() ? Manager::SceneManager::HomeSceneName : "GameScene";
+        const bool battle = !scriptPath.empty() || soak || monkeyOptions.restarts > 0;
+        const std::string first = battle ? "GameScene" : Manager::SceneManager::HomeSceneName;
         options.scene = Engine::Scenes::IsRegistered(first) ? first : "Placeholder";
     }
     if (!Engine::Scenes::IsRegistered(options.scene)) return Usage("no scene named '" + options.scene + "'");
@@ -188,6 +220,10 @@ int main(int argc, char** argv) {
         }
         Engine::Audio::InstallDevice(std::move(writer));
     }
+    if (monkey) {
+        monkeyOptions.frames = options.frames;
+        Engine::App::OnStartup([monkeyOptions] { Manager::MonkeyRunner::Install(monkeyOptions); });
+    }
     const int status = Engine::App::Run(options);
     if (!audioOut.empty()) {
         if (auto* writer = dynamic_cast<Engine::WavWriterAudioDevice*>(&Engine::Audio::Device()))
@@ -196,6 +232,10 @@ int main(int argc, char** argv) {
                               writer->PeakSum() > 0 ? 20 * std::log10(writer->PeakSum()) : -120.0,
                               writer->ClippedSamples());
         Engine::Audio::InstallDevice(nullptr);  // closes the file with its final sizes
+    }
+    if (monkey) {
+        const int verdict = Manager::MonkeyRunner::Conclude();
+        return status != 0 ? status : verdict;
     }
     return status;
 }

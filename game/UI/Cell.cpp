@@ -134,6 +134,10 @@ void Cell::OnPointerUp() {
     const bool mapMoved = services.isMapMoved && services.isMapMoved();
     if (isActive || !glow || mapMoved) return;
     Card* selected = services.selectedCard ? services.selectedCard() : nullptr;
+    // Only a running battle takes a card, and only one the bread still pays for: a selection can
+    // outlive the battle's stop, and a card once placed this way was placed again by the next tap
+    // on another cell, taking the bread below zero (found by the monkey).
+    if (services.canPlay && !services.canPlay(selected ? selected : glow)) return;
 
     ShapeImage* picture = services.spawnNoMaskCard ? services.spawnNoMaskCard(selected) : nullptr;
     shapeCard = picture;

@@ -37,6 +37,8 @@ public:
     struct PlacementServices {
         std::function<Card*()> glowCard;       // the hand card glowing as selected, or none
         std::function<Card*()> selectedCard;   // the card being placed
+        // The card may be played now (a running battle, ready, paid for); left empty, any card.
+        std::function<bool(Card*)> canPlay;
         std::function<bool()> isMapMoved;      // the gesture dragged the map
         std::function<ShapeImage*(Card*)> spawnNoMaskCard;  // a plain copy of the card's picture
         // Takes an ally from the pool onto the cell, puts the card into cooling and records the

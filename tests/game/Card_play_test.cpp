@@ -288,6 +288,54 @@ TEST(CardPlay, AnUnaffordableCardRefusesTapAndDrag) {
     EXPECT_EQ(raptor->cardState, CardState::Waiting);
 }
 
+// The deck flies away when the battle starts, and its last cards join the hand a moment later: a
+// deck card dragged onto the board in that moment is no hand card and places nothing. It used to
+// place its ally without its price being judged, taking the bread below zero (found by the monkey:
+// a drag right after the start).
+TEST(CardPlay, ADeckCardDraggedAsTheBattleStartsPlacesNothing) {
+    Battle b;
+    BreadCounterPopup::Instance()->AddBread(50 - BreadCounterPopup::Count());
+    Card* gambler = b.deck->GetCard("Gambler_A1");
+    ASSERT_NE(gambler, nullptr);
+    const Engine::Vec2 from = Battle::Centre(gambler->GetNode());
+    Showcase::CardShowcase::StartBattle();
+    b.app.Step();
+    // A placing drag goes right, onto a cell on the screen (the camera is still over the field).
+    int col = UI::CellManager::Cols - 1;
+    while (col > 0 && Battle::CellPoint(2, col).x > 1900) --col;
+    ASSERT_GT(Battle::CellPoint(2, col).x, from.x + 200);
+    b.DragTo(from, Battle::CellPoint(2, col));
+    b.app.RunFor(1);
+    EXPECT_FALSE(UI::CellManager::GetCell(2, col)->isActive);
+    EXPECT_EQ(Commons::Tools::PoolManager::Instance()->ActiveAllies().size(), 0u);
+    EXPECT_EQ(BreadCounterPopup::Count(), 50);
+}
+
+// A selected card is judged again when a cell is tapped: once the battle has stopped, or once the
+// bread no longer pays for it, the tap places nothing and spends nothing (a selection kept past
+// the battle's stop let each tap place the card again, taking the bread below zero).
+TEST(CardPlay, ATapPlacesASelectedCardOnlyWhileItCanBePlayed) {
+    for (const char* what : {"the battle stopped", "the bread spent"}) {
+        SCOPED_TRACE(what);
+        Battle b;
+        b.ChooseAndStart({"Baker_A1"});
+        BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
+        Card* baker = b.HandCard(0);
+        b.Click(Battle::Centre(baker->GetNode()));
+        ASSERT_EQ(Card::GlowCard(), baker);
+        if (std::string(what) == "the battle stopped") Manager::GameManager::IsStartGame = false;
+        else BreadCounterPopup::Instance()->AddBread(-80);
+        const int bread = BreadCounterPopup::Count();
+        b.Click(Battle::CellPoint(2, 6));
+        b.Click(Battle::CellPoint(3, 6));
+        EXPECT_FALSE(UI::CellManager::GetCell(2, 6)->isActive);
+        EXPECT_FALSE(UI::CellManager::GetCell(3, 6)->isActive);
+        EXPECT_EQ(BreadCounterPopup::Count(), bread);
+        EXPECT_EQ(Commons::Tools::PoolManager::Instance()->ActiveAllies().size(), 0u);
+        Manager::GameManager::IsStartGame = false;
+    }
+}
+
 // Tap-to-place: a tap selects the card (the others darken and a placeholder keeps its place), a tap
 // on an occupied cell spends nothing and keeps the selection, a tap on a free cell places the ally,
 // pays and deselects, and the card returns to its place in the hand.

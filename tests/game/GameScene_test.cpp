@@ -2,6 +2,8 @@
 // scene.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Commons/Tools/GlobalEvents.h"
 #include "Commons/Tools/PoolManager.h"
 #include "Items/Cards/Card.h"
@@ -13,6 +15,7 @@
 #include "UI/Popups/CardDeckPopup.h"
 #include "UI/Popups/CardHandPopup.h"
 #include "app/TestApp.h"
+#include "core/CoreInternal.h"
 #include "camera/Camera.h"
 #include "log/Log.h"
 #include "render/DrawGroup.h"
@@ -136,4 +139,20 @@ TEST(GameSceneOpening, CameraPansClampAndAMapDragStopsThem) {
     EXPECT_EQ(GameManager::Instance()->uiCanvas->ReferenceResolution(), (Engine::Vec2{960, 540}));
     GameManager::Instance()->UIScale(0.5f);
     EXPECT_EQ(GameManager::Instance()->uiCanvas->ReferenceResolution(), (Engine::Vec2{3840, 2160}));
+}
+
+// A battle loaded again (a restart) is built afresh and the old one freed: after the first reload
+// the count of live objects comes back to the same number every time. A template root made per
+// battle and never freed (the damage numbers' one) grew it by 19 a restart.
+TEST(GameSceneOpening, ReloadingTheBattleLeavesNoObjectsBehind) {
+    Engine::TestApp app;
+    Engine::Scenes::Register("GameScene", &Manager::Scenes::GameSceneBuilder::Build);
+    std::vector<size_t> counts;
+    for (int load = 0; load < 4; ++load) {
+        ASSERT_TRUE(Engine::Scenes::LoadNow("GameScene"));
+        app.RunFor(0.5);
+        counts.push_back(Engine::CoreAccess::LiveObjectCount());
+    }
+    EXPECT_EQ(counts[1], counts[2]);
+    EXPECT_EQ(counts[2], counts[3]);
 }

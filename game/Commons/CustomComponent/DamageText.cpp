@@ -88,8 +88,15 @@ void DamageText::Update() {
 }
 
 DamageText* DamageText::BuildTemplate(Engine::Node* parent) {
+    // A template root outlives the scene that asked for it, so the run keeps one and every battle
+    // gets that one again: a new one per battle was never freed (19 objects a restart).
+    static Engine::Handle<Engine::Node> kept;
+    if (!parent)
+        if (Engine::Node* n = kept.Get())
+            if (DamageText* t = n->Find<DamageText>()) return t;
     // Only copies float; the template itself is never shown or updated.
     Engine::Node* root = parent ? parent->CreateChild("DamageNumber") : Engine::Node::CreateTemplateRoot("DamageNumber");
+    if (!parent) kept = Engine::Handle<Engine::Node>(root);
     if (parent) root->Activate(false);
     auto* text = root->Add<Engine::TextDrawable>();
     text->SetLayer(Tools::SortingLayer::Foreground);

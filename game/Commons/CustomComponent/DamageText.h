@@ -39,7 +39,8 @@ public:
     // must not shift the battle's random draws (a seed has to replay the same battle).
     static void SeedJitter(uint64_t seed) { Jitter().Seed(seed); }
 
-    // The battle's template: world text in the outline style, drawn above the characters.
+    // The battle's template: world text in the outline style, drawn above the characters. Without
+    // a parent it is a template root made once for the run and handed out again.
     static DamageText* BuildTemplate(Engine::Node* parent);
 
     static constexpr float FontSize = 0.7f;        // world units: about 25 px on a phone held sideways

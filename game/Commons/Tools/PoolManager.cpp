@@ -78,6 +78,13 @@ size_t PoolManager::PooledCount(const std::string& poolKey) const {
     return it == _objectPools.end() ? 0 : it->second.InactiveObjects.size();
 }
 
+std::pair<std::string, size_t> PoolManager::LargestPool() const {
+    std::pair<std::string, size_t> largest{std::string(), 0};
+    for (const auto& [key, pool] : _objectPools)
+        if (pool.InactiveObjects.size() > largest.second) largest = {key, pool.InactiveObjects.size()};
+    return largest;
+}
+
 void PoolManager::LogMissingTemplate(PoolType poolType) const {
     Engine::Log::Error("Spawning [{}] with pool type [{}]", NodePtr() ? GetNode().Name() : std::string(),
                        PoolTypeName(poolType));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commons/Tools/AllowHidePool.h"
@@ -90,6 +91,9 @@ public:
     const std::vector<Engine::Handle<Engine::Component>>& ActiveEnemies() const { return _activeEnemies; }
     // Inactive objects waiting under a key (0 for an unknown key).
     size_t PooledCount(const std::string& poolKey) const;
+    // The key and the number of waiting objects of the fullest pool ({"", 0} with no pool), for
+    // checks that the pools stay within their cap under long play.
+    std::pair<std::string, size_t> LargestPool() const;
 
     void OnCreate() override;
     void OnDestroying() override;

@@ -75,6 +75,10 @@ float Card::HorizontalMoveThreshold() {
 
 bool Card::CanAfford() const { return BreadCounterPopup::Count() >= cardPrice; }
 
+bool Card::IsPlayable() const {
+    return cardOwner == CardOwner::CardHandPopup && cardState == CardState::Ready && CanAfford();
+}
+
 // ---- binding ------------------------------------------------------------------------------------
 
 void Card::Initialize(const CardData& cardData) {
@@ -297,7 +301,10 @@ void Card::OnBeginDrag(const Engine::PointerEvent& e) {
     Engine::Node* parent = GetNode().Parent();
     _scrollRect = parent ? parent->FindAbove<Engine::Ui::ScrollArea>() : nullptr;
     if (Engine::Ui::ScrollArea* scroll = _scrollRect.Get()) scroll->RelayDragBegin(e);
-    if (_isGray || _isDark || _isMask || _isGlow || cardOwner == CardOwner::CardGuidePopup) {
+    // Only a hand card is played onto the board. A deck card is still on the screen for a moment
+    // after the start (the deck flies away), in its plain look: dragged then, it placed its ally
+    // without its price being judged.
+    if (_isGray || _isDark || _isMask || _isGlow || cardOwner != CardOwner::CardHandPopup) {
         _isDragging = false;
     } else {
         _isDragging = true;
@@ -366,7 +373,7 @@ void Card::OnEndDrag(const Engine::PointerEvent& e) {
     if (!_isDragging) return;
     _isDragging = false;
     UI::Cell* cell = _currentHitCell.Get();
-    if (cell && !cell->isActive && _markerCard) {
+    if (cell && !cell->isActive && _markerCard && IsPlayable()) {
         if (CardPlacement::SpawnAlly(*this, *cell)) {
             cell->SetLightMarker();
             ShapeImage* marker = _markerCard.Get();

@@ -86,6 +86,10 @@ public:
     bool IsMask() const { return _isMask; }
     // Usable now: not grey, not darkened, no cooldown mask.
     bool IsEnable() const { return !_isGray && !_isDark && !_isMask; }
+    // May be played onto the board now: a hand card, ready, whose price the bread still pays.
+    // Judged again at the drop or the tap, since its look can lag behind (a deck card still on the
+    // screen after the start, a selection kept while the battle stopped).
+    bool IsPlayable() const;
     // Rightward pointer travel (pixels) that turns a drag into a placing drag.
     static float HorizontalMoveThreshold();
 

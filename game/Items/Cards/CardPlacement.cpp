@@ -7,6 +7,7 @@
 #include "Commons/Tools/SpawnFactory.h"
 #include "Core/ToolKits/Log.h"
 #include "Items/Cards/Card.h"
+#include "Manager/GameManager.h"
 #include "UI/Cell.h"
 #include "UI/Components/ShapeImage.h"
 #include "assets/Templates.h"
@@ -27,6 +28,7 @@ void CardPlacement::InstallCellServices() {
     auto& services = UI::Cell::Services();
     services.glowCard = [] { return Card::GlowCard(); };
     services.selectedCard = [] { return Card::SelectedCard(); };
+    services.canPlay = [](Card* card) { return Manager::GameManager::IsStartGame && card && card->IsPlayable(); };
     services.spawnNoMaskCard = [](Card* card) -> UI::Components::ShapeImage* {
         return card ? Commons::Tools::NoMaskCardFactory::SpawnNoMaskCard(*card) : nullptr;
     };
