@@ -66,12 +66,15 @@ void LeaveBattle(const char* sceneName) {
 }  // namespace
 
 void GameManager::PauseGame() {
+    ++_pauseHolds;
     if (auto* sound = Commons::Sounds::SoundManager::Instance()) sound->PauseAllSound(0);
     Engine::Time::SetScale(0);
     IsPaused = true;
 }
 
 void GameManager::ResumeGame() {
+    if (_pauseHolds > 0) --_pauseHolds;
+    if (_pauseHolds > 0) return;  // another popup still holds the battle
     if (auto* sound = Commons::Sounds::SoundManager::Instance()) sound->UnPauseAllSound();
     Engine::Time::SetScale(1);
     IsPaused = false;
@@ -156,8 +159,9 @@ void GameManager::OnCreate() {
     // leave them off); characters made later never switch them back on.
     Characters::Common::CharacterInteraction::IsCharacterClickEnabled = true;
     // A battle left from the pause menu starts the next one unpaused (the scene change ended the
-    // pause of game time; the flag must follow).
+    // pause of game time; the flag and the holds must follow).
     IsPaused = false;
+    _pauseHolds = 0;
     // The clock's ticks, or the run's --seed so a battle can be replayed.
     const int32_t seed = Engine::Random::SeedFromClock();
     TouchSupported = Engine::Platform::HasTouch();

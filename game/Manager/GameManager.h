@@ -80,8 +80,11 @@ public:
     void UIScale(float scale);
 
     // A pause stops game time and pauses every sound at once; resuming undoes both.
+    // Pauses nest: the card guide and the settings can both hold the battle, and it goes on only
+    // when the last of them lets go (a resume without a pause changes nothing).
     static void PauseGame();
     static void ResumeGame();
+    static int PauseHolds() { return _pauseHolds; }
     // Leaving the battle: it stops, every sound stops, and the scene service fades into
     // "GameScene" again (restart) or "HomeScene"; then the stop is announced, so waves and bread
     // end at once. Asked again while the change runs, only the (idempotent) stop repeats.
@@ -113,6 +116,7 @@ public:
     void OnDestroying() override;
 
 private:
+    static inline int _pauseHolds = 0;
     static inline Engine::TweenHandle _cameraMoveTween;
     Engine::TweenHandle _fadeTweener;
     Engine::Ref<Engine::Ui::Text> _tipsText;

@@ -17,6 +17,7 @@
 #include "Showcase/CardShowcase.h"
 #include "UI/Components/EscapeKey.h"
 #include "UI/Popups/CardGuidePopup.h"
+#include "UI/Popups/SettingPopup.h"
 #include "app/TestApp.h"
 #include "input/Input.h"
 #include "log/Log.h"
@@ -186,6 +187,28 @@ TEST_F(Guide, ClosingResumesOnlyTheGuidesOwnPause) {
     EXPECT_FALSE(guide->IsLoading());
     EXPECT_EQ(ShownIds(), before);
     EXPECT_TRUE(GameManager::IsPaused);
+}
+
+// The guide and the settings both hold the battle: closing the settings over an open guide must
+// not let the battle run behind the guide (found by random play), and closing the guide then does.
+TEST_F(Guide, TheSettingsClosedOverTheOpenGuideLeaveTheBattlePaused) {
+    auto* settings = UI::Popups::SettingPopup::Instance();
+    ASSERT_NE(settings, nullptr);
+    guide->PopupShow(0);
+    WaitLoaded();
+    app.RunFor(0.5);
+    ASSERT_TRUE(GameManager::IsPaused);
+    settings->PopupShow(0);
+    app.RunFor(0.5);
+    settings->PopupHide(0);
+    app.RunFor(0.5);
+    EXPECT_TRUE(GameManager::IsPaused) << "the guide is still open";
+    EXPECT_FLOAT_EQ(Engine::Time::Scale(), 0);
+    guide->PopupHide(0);
+    app.RunFor(0.5);
+    EXPECT_FALSE(GameManager::IsPaused);
+    EXPECT_FLOAT_EQ(Engine::Time::Scale(), 1);
+    EXPECT_EQ(GameManager::PauseHolds(), 0);
 }
 
 TEST_F(Guide, CardsAreDealtFourAFrame) {
