@@ -479,7 +479,7 @@ bool MonkeyRunner::PlanProbe() {
         return false;
     }
     const Report& r = *ReportState();
-    std::optional<Probe> probe(std::in_place);
+    std::optional<Probe> probe{Probe{}};  // (not in_place: clang 14 cannot default-construct a nested struct with member initialisers there)
     probe->popup = popup;
     probe->name = popup->TypeName();
     Vec2 p;
