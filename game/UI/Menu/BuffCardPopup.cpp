@@ -13,6 +13,7 @@
 #include "Items/BuffCards/BuffCardSO.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
 #include "Manager/GlobalBuffManager.h"
+#include "UI/Components/PopupInstance.h"
 #include "UI/Counter/CounterBump.h"
 #include "UI/Menu/BuffCardDetailPopup.h"
 #include "ui/Button.h"
@@ -39,12 +40,7 @@ using Manager::GlobalBuffManager;
 
 void BuffCardPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("BuffCardPopup: 场景中已有一个增益卡面板，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<BuffCardPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "BuffCardPopup", "增益卡面板");
 }
 
 void BuffCardPopup::Start() {

@@ -7,6 +7,7 @@
 #include "Core/ToolKits/Log.h"
 #include "Items/Equipments/EquipmentData.h"
 #include "UI/Components/InventorySlot.h"
+#include "UI/Components/PopupInstance.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "render/Sprites.h"
 #include "ui/Button.h"
@@ -26,12 +27,7 @@ EquipDetailPopup::Equipment* EquipDetailPopup::ReferencedEquipment() const { ret
 
 void EquipDetailPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("EquipDetailPopup: 场景中已有一个装备详情，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<EquipDetailPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "EquipDetailPopup", "装备详情");
 }
 
 void EquipDetailPopup::Start() {

@@ -11,6 +11,7 @@
 #include "Core/ToolKits/Log.h"
 #include "Items/Equipments/EquipDragger.h"
 #include "UI/Components/InventorySlot.h"
+#include "UI/Components/PopupInstance.h"
 #include "UI/Menu/EquipDetailPopup.h"
 #include "assets/Templates.h"
 #include "ui/Button.h"
@@ -48,12 +49,7 @@ void InventoryPopup::InventoryPage::Active(bool isActive) const {
 
 void InventoryPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("InventoryPopup: 场景中已有一个背包，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<InventoryPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "InventoryPopup", "背包");
 }
 
 void InventoryPopup::EnsurePages() {

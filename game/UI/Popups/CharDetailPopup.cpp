@@ -20,6 +20,7 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/Log.h"
 #include "UI/Components/EquipSlot.h"
+#include "UI/Components/PopupInstance.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "render/SpriteDrawable.h"
 #include "skeleton/SkeletonImage.h"
@@ -54,12 +55,7 @@ CharDetailPopup::Character* CharDetailPopup::ShowingCharacter() { return _showin
 
 void CharDetailPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("CharDetailPopup: 场景中已有一个角色详情面板，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<CharDetailPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "CharDetailPopup", "角色详情面板");
 }
 
 void CharDetailPopup::Start() {
