@@ -1,5 +1,7 @@
 #include "UI/Components/UiElements.h"
 
+#include "ui/Button.h"
+#include "ui/DropShadow.h"
 #include "ui/Image.h"
 #include "ui/Rectangle.h"
 #include "ui/Text.h"
@@ -21,7 +23,11 @@ Rectangle* UiElements::Box(Node* parent, const std::string& name, Vec2 pos, Vec2
 
 Image* UiElements::Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos,
                           Vec2 size, Vec2 anchor) {
-    Image* img = Box(parent, name, pos, size, anchor)->GetNode().Add<Image>();
+    return SlicedOn(Box(parent, name, pos, size, anchor)->GetNode(), sprite, border);
+}
+
+Image* UiElements::SlicedOn(Node& node, const char* sprite, Vec4 border) {
+    Image* img = node.Add<Image>();
     img->SetSprite(sprite);
     img->SetType(ImageType::Sliced);
     img->SetSliceBorder(border);
@@ -29,21 +35,44 @@ Image* UiElements::Sliced(Node* parent, const std::string& name, const char* spr
 }
 
 Text* UiElements::Label(Node* parent, const std::string& name, const std::string& text, float size, Color color,
-                        TextAlignH h, TextAlignV v, bool wrap) {
+                        TextAlignH h, TextAlignV v, bool wrap, float lineSpacing) {
     Node* n = parent->CreateChild(name);
     n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
+    return TextOn(*n, text, size, color, h, v, wrap, lineSpacing);
+}
+
+Text* UiElements::TextOn(Node& node, const std::string& text, float size, Color color, TextAlignH h, TextAlignV v,
+                         bool wrap, float lineSpacing) {
+    Text* t = node.Add<Text>();
     TextStyle st;
     st.size = size;
     st.alignH = h;
     st.alignV = v;
     st.wrap = wrap;
-    st.lineSpacing = wrap ? 1.15f : 1.0f;
+    st.lineSpacing = lineSpacing;
     t->SetStyle(st);
     t->SetColor(color);
     t->SetText(text);
     t->SetPointerTarget(false);
     return t;
+}
+
+Node* UiElements::Panel(Node* root, Vec2 size) {
+    Rectangle* frame = At(root, "Frame", {-14, -14}, size + Vec2{28, 28});
+    SlicedOn(frame->GetNode(), "ui_panel_wood", PanelBorder);
+    frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
+    Rectangle* paper = At(&frame->GetNode(), "Paper", {14, 14}, size);
+    SlicedOn(paper->GetNode(), "ui_panel_paper", PanelBorder);
+    return &paper->GetNode();
+}
+
+Button* UiElements::ButtonOn(Rectangle& rect, const char* sprite, Vec4 border) {
+    Node& n = rect.GetNode();
+    Image* face = SlicedOn(n, sprite, border);
+    n.Add<DropShadow>()->SetOffset({0, -5});
+    Button* b = n.Add<Button>();
+    b->SetTargetGraphic(face);
+    return b;
 }
 
 }  // namespace UI::Components
