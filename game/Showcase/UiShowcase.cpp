@@ -139,18 +139,7 @@ void BuildControls(Node* panel) {
     {
         Rectangle* caption = UiElements::Box(root, "VolumeCaption", {-170, -130}, {120, 60});
         UiElements::Label(&caption->GetNode(), "Text", "音量", 32, UiElements::Ink, TextAlignH::Left);
-        Image* track = UiElements::Sliced(root, "Volume", "ui_track", UiElements::TrackBorder, {30, -130}, {260, 30});
-        Slider* s = track->GetNode().Add<Slider>();
-        ColorTint noTint;
-        noTint.highlighted = noTint.pressed = UiElements::White;
-        s->SetTint(noTint);
-        Image* fill = UiElements::Sliced(&track->GetNode(), "Fill", "ui_track_fill", UiElements::TrackBorder, {0, 0}, {0, 0});
-        fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
-        fill->SetPointerTarget(false);
-        Image* knob = UiElements::Box(&track->GetNode(), "Knob", {0, 0}, {56, 56})->GetNode().Add<Image>();
-        knob->SetSprite("ui_knob");
-        s->SetFill(fill->GetNode().Find<Rectangle>());
-        s->SetHandle(knob->GetNode().Find<Rectangle>());
+        Slider* s = UiElements::SliderBar(root, "Volume", {30, -130}, {260, 30}, 56);
         Rectangle* value = UiElements::Box(root, "VolumeValue", {205, -130}, {100, 50});
         Text* vt = UiElements::Label(&value->GetNode(), "Text", "", 32, UiElements::Ink, TextAlignH::Right);
         Handle<Text> vh(vt);

@@ -4,6 +4,7 @@
 #include "ui/DropShadow.h"
 #include "ui/Image.h"
 #include "ui/Rectangle.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 
 namespace UI::Components {
@@ -73,6 +74,40 @@ Button* UiElements::ButtonOn(Rectangle& rect, const char* sprite, Vec4 border) {
     Button* b = n.Add<Button>();
     b->SetTargetGraphic(face);
     return b;
+}
+
+Button* UiElements::BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
+                              Color textColor, Vec2 pos, Vec2 size, float fontSize) {
+    Image* face = Sliced(parent, name, sprite, ButtonBorder, pos, size);
+    Button* b = face->GetNode().Add<Button>();
+    ColorTint tint;
+    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
+    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
+    b->SetTint(tint);
+    face->GetNode().Add<DropShadow>()->SetOffset({0, -6});
+    Rectangle* lifted = Box(&face->GetNode(), "Face", {0, 6}, {0, 0});
+    lifted->Stretch(0, 12, 0, 0);
+    Label(&lifted->GetNode(), "Caption", caption, fontSize, textColor);
+    return b;
+}
+
+Engine::Ui::Slider* UiElements::SliderBar(Node* parent, const std::string& name, Vec2 pos, Vec2 size, float knob,
+                                          float lo, float hi) {
+    Image* track = Sliced(parent, name, "ui_track", TrackBorder, pos, size);
+    auto* s = track->GetNode().Add<Engine::Ui::Slider>();
+    ColorTint noTint;
+    noTint.highlighted = noTint.pressed = White;
+    s->SetTint(noTint);
+    Image* fill = Sliced(&track->GetNode(), "Fill", "ui_track_fill", TrackBorder, {0, 0}, {0, 0});
+    fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
+    fill->SetPointerTarget(false);
+    Image* handle = Box(&track->GetNode(), "Knob", {0, 0}, {knob, knob})->GetNode().Add<Image>();
+    handle->SetSprite("ui_knob");
+    handle->SetPointerTarget(false);
+    s->SetFill(fill->GetNode().Find<Rectangle>());
+    s->SetHandle(handle->GetNode().Find<Rectangle>());
+    s->SetRange(lo, hi);
+    return s;
 }
 
 }  // namespace UI::Components

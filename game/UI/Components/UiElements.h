@@ -1,7 +1,7 @@
 #pragma once
 // The interface's palette and the small builders every interface builder uses: a placed rectangle
 // (from an anchor, or from the top-left corner as the popups are drawn up), a nine-sliced picture,
-// a one-style text, a framed paper panel and a button face. One place for them, so the
+// a one-style text, a framed paper panel, buttons and a slider. One place for them, so the
 // panels, popups and showcases cannot drift apart in colour or in placement rules.
 #include <string>
 
@@ -13,6 +13,7 @@ namespace Engine::Ui {
 class Button;
 class Image;
 class Rectangle;
+class Slider;
 class Text;
 }  // namespace Engine::Ui
 
@@ -82,6 +83,16 @@ public:
     // shadow. Its caption, sound and anything else are the caller's.
     static Engine::Ui::Button* ButtonOn(Engine::Ui::Rectangle& rect, const char* sprite,
                                         Engine::Vec4 border = ChipBorder);
+    // The large menu button: a nine-sliced face centred at `pos`, pressed darker, its caption raised
+    // above the face's lower lip.
+    static Engine::Ui::Button* BigButton(Engine::Node* parent, const std::string& name, const std::string& caption,
+                                         const char* sprite, Engine::Color textColor, Engine::Vec2 pos,
+                                         Engine::Vec2 size, float fontSize = 44);
+    // A slider on a nine-sliced track of `size` centred at `pos`, its fill growing from the left
+    // and a round knob `knob` units wide riding on it; the press belongs to the track, not to the
+    // knob or the fill.
+    static Engine::Ui::Slider* SliderBar(Engine::Node* parent, const std::string& name, Engine::Vec2 pos,
+                                         Engine::Vec2 size, float knob, float lo = 0, float hi = 1);
 };
 
 }  // namespace UI::Components
