@@ -67,8 +67,9 @@ TEST(UiElements, AtMeasuresFromTheParentsTopLeftCornerDownwards) {
     }
 }
 
-// The popups' texts differ only in the style they ask for: each label keeps its own, and none of
-// them takes the pointer from the button or panel under it.
+// The popups' texts differ only in the style they ask for: each label keeps its own, a wrapping
+// one not told otherwise gets a little more line spacing, and none of them takes the pointer from
+// the button or panel under it.
 TEST(UiElements, LabelKeepsTheStyleItIsGiven) {
     Engine::TestApp app;
     Engine::Node* canvas = MakeCanvas();
@@ -76,12 +77,13 @@ TEST(UiElements, LabelKeepsTheStyleItIsGiven) {
         Engine::TextAlignH h;
         Engine::TextAlignV v;
         bool wrap;
-        float lineSpacing;
+        float lineSpacing, expectedSpacing;
     };
-    const Case cases[] = {{Engine::TextAlignH::Center, Engine::TextAlignV::Middle, false, 1.0f},
-                          {Engine::TextAlignH::Left, Engine::TextAlignV::Top, true, 1.0f},
-                          {Engine::TextAlignH::Left, Engine::TextAlignV::Top, true, 1.35f},
-                          {Engine::TextAlignH::Right, Engine::TextAlignV::Middle, false, 1.0f}};
+    const Case cases[] = {{Engine::TextAlignH::Center, Engine::TextAlignV::Middle, false, 0, 1.0f},
+                          {Engine::TextAlignH::Left, Engine::TextAlignV::Top, true, 0, 1.15f},
+                          {Engine::TextAlignH::Left, Engine::TextAlignV::Top, true, 1.0f, 1.0f},
+                          {Engine::TextAlignH::Left, Engine::TextAlignV::Top, true, 1.35f, 1.35f},
+                          {Engine::TextAlignH::Right, Engine::TextAlignV::Middle, false, 1.2f, 1.2f}};
     for (const Case& c : cases) {
         Engine::Ui::Text* t = UiElements::Label(canvas, "Text", "防御力提升30%", 30, UiElements::Ink, c.h, c.v, c.wrap,
                                                 c.lineSpacing);
@@ -89,7 +91,7 @@ TEST(UiElements, LabelKeepsTheStyleItIsGiven) {
         EXPECT_EQ(st.alignH, c.h);
         EXPECT_EQ(st.alignV, c.v);
         EXPECT_EQ(st.wrap, c.wrap);
-        EXPECT_FLOAT_EQ(st.lineSpacing, c.lineSpacing);
+        EXPECT_FLOAT_EQ(st.lineSpacing, c.expectedSpacing);
         EXPECT_FLOAT_EQ(st.size, 30);
         EXPECT_EQ(t->GetText(), "防御力提升30%");
         EXPECT_FALSE(t->PointerTarget());

@@ -50,7 +50,7 @@ Text* UiElements::TextOn(Node& node, const std::string& text, float size, Color 
     st.alignH = h;
     st.alignV = v;
     st.wrap = wrap;
-    st.lineSpacing = lineSpacing;
+    st.lineSpacing = lineSpacing > 0 ? lineSpacing : wrap ? 1.15f : 1.0f;
     t->SetStyle(st);
     t->SetColor(color);
     t->SetText(text);

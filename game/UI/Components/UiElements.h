@@ -66,16 +66,17 @@ public:
     // A nine-sliced picture on a node that already has its rectangle.
     static Engine::Ui::Image* SlicedOn(Engine::Node& node, const char* sprite, Engine::Vec4 border);
     // A text over the whole parent that takes no pointer hits. A wrapping text breaks its lines at
-    // the parent's width; `lineSpacing` multiplies the font's line height.
+    // the parent's width. `lineSpacing` multiplies the font's line height; left at 0 it is the
+    // usual one: a little more for a wrapping text, none for a single line.
     static Engine::Ui::Text* Label(Engine::Node* parent, const std::string& name, const std::string& text, float size,
                                    Engine::Color color, Engine::TextAlignH h = Engine::TextAlignH::Center,
                                    Engine::TextAlignV v = Engine::TextAlignV::Middle, bool wrap = false,
-                                   float lineSpacing = 1.0f);
+                                   float lineSpacing = 0);
     // The same text on a node that already has its rectangle.
     static Engine::Ui::Text* TextOn(Engine::Node& node, const std::string& text, float size, Engine::Color color,
                                     Engine::TextAlignH h = Engine::TextAlignH::Center,
                                     Engine::TextAlignV v = Engine::TextAlignV::Middle, bool wrap = false,
-                                    float lineSpacing = 1.0f);
+                                    float lineSpacing = 0);
     // The wooden frame 14 units wider on every side than its paper sheet of `size`, both centred on
     // `root` when the root is that size; returns the sheet, named "Paper".
     static Engine::Node* Panel(Engine::Node* root, Engine::Vec2 size);

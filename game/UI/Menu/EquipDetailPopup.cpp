@@ -167,15 +167,16 @@ EquipDetailPopup* EquipDetailPopup::Build(Engine::Node& canvas) {
     icon->SetPointerTarget(false);
     popup->equipIcon = icon;
 
-    // The name on one line; the stats and the description wrap from the top of their boxes.
+    // The name on one line; the stats and the description wrap from the top of their boxes, their
+    // lines as close as the font sets them.
     using H = TextAlignH;
     using V = TextAlignV;
     popup->equipName = UiElements::Label(&At(paper, "Name", {200, 24}, {330, 56})->GetNode(), "Text", "",
                                          40, kInk, H::Left);
     popup->statsDescription = UiElements::Label(&At(paper, "Stats", {200, 84}, {330, 100})->GetNode(),
-                                                "Text", "", 30, kGreen, H::Left, V::Top, true);
+                                                "Text", "", 30, kGreen, H::Left, V::Top, true, 1.0f);
     popup->equipDescription = UiElements::Label(&At(paper, "Description", {28, 196}, {330, 110})->GetNode(),
-                                                "Text", "", 28, kInk, H::Left, V::Top, true);
+                                                "Text", "", 28, kInk, H::Left, V::Top, true, 1.0f);
 
     Button* button = UiElements::ButtonOn(*At(paper, "EquipButton", {380, 214}, {152, 92}), "ui_button_gold");
     UiElements::Label(&button->GetNode(), "Text", "装备", 38, kInk);
