@@ -178,12 +178,7 @@ ScrollArea* MakeScroll(Node* parent, const std::string& name, Vec2 pos, Vec2 siz
     view->GetNode().Add<ClipRect>()->SetInsets({6, 6, 6, 6});
     ScrollArea* area = view->GetNode().Add<ScrollArea>();
     area->SetInertia(true);
-    content = UiElements::Box(&view->GetNode(), "Content", {0, 0}, {0, 10}, {0, 1}, UiElements::Centre);
-    content->SetAnchors({0, 1}, {1, 1});
-    content->SetPivot({.5f, 1});
-    content->SetSize({0, 10});
-    content->GetNode().Add<ContentFit>()->SetFit(false, true);
-    area->SetContent(content);
+    content = UiElements::ScrollContent(*area);
     return area;
 }
 
@@ -272,14 +267,10 @@ void BuildEffects(Node* panel) {
 
     // A wrapped paragraph and texts at several sizes.
     Rectangle* para = UiElements::Box(panel, "Paragraph", {0, -190}, {480, 140});
-    Text* p = UiElements::Label(&para->GetNode(), "Text",
+    UiElements::Label(&para->GetNode(), "Text",
                     "把卡牌拖到草地上放下角色。面包师会烤出面包，西瓜投手把西瓜抛向敌人，吉他手为身边的伙伴加油。"
                     "守住小屋，别让柴犬们闯进来！",
-                    26, UiElements::Ink, TextAlignH::Left, TextAlignV::Top);
-    TextStyle st = p->Style();
-    st.wrap = true;
-    st.lineSpacing = 1.15f;
-    p->SetStyle(st);
+                    26, UiElements::Ink, TextAlignH::Left, TextAlignV::Top, true);
     Rectangle* sizes = UiElements::Box(panel, "Sizes", {0, -305}, {480, 60});
     auto* row = sizes->GetNode().Add<ListLayout>();
     row->SetAxis(ListAxis::Horizontal);

@@ -1,6 +1,7 @@
 // The shared interface builders the popups are made of: a box measured from its parent's top-left
-// corner lands where the popups' layouts say, a label keeps the line spacing it is given, and of
-// two popups of one kind in a scene only the first is the one the game reaches.
+// corner lands where the popups' layouts say, a scrolling list's strip spans its view and grows
+// downwards, a label keeps the line spacing it is given, and of two popups of one kind in a scene
+// only the first is the one the game reaches.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +16,9 @@
 #include "app/TestApp.h"
 #include "log/Log.h"
 #include "ui/Canvas.h"
+#include "ui/LayoutGroup.h"
 #include "ui/Rectangle.h"
+#include "ui/ScrollArea.h"
 #include "ui/Text.h"
 
 using Engine::Vec2;
@@ -64,6 +67,30 @@ TEST(UiElements, AtMeasuresFromTheParentsTopLeftCornerDownwards) {
         app.Step();
         EXPECT_FLOAT_EQ(TopLeftOf(*inner).x - at.x, 14);
         EXPECT_FLOAT_EQ(at.y - TopLeftOf(*inner).y, 14);
+    }
+}
+
+// The lists of the hand, the buff cards and the showcase scroll one strip: it spans the view's
+// width along its top and grows downwards as rows are added, the top staying put.
+TEST(UiElements, ScrollContentSpansTheViewAndGrowsDownwards) {
+    Engine::TestApp app;
+    Engine::Node* canvas = MakeCanvas();
+    Engine::Ui::Rectangle* view = UiElements::Box(canvas, "View", {40, -20}, {300, 400});
+    auto* area = view->GetNode().Add<Engine::Ui::ScrollArea>();
+    area->SetAxes(false, true);
+    Engine::Ui::Rectangle* content = UiElements::ScrollContent(*area);
+    EXPECT_EQ(area->Content(), content);
+    content->GetNode().Add<Engine::Ui::ListLayout>();
+    for (int rows : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        while (static_cast<int>(content->GetNode().ChildCount()) < rows)
+            UiElements::Box(&content->GetNode(), "Row", {0, 0}, {300, 80});
+        app.Step();
+        app.Step();
+        EXPECT_FLOAT_EQ(content->Width(), 300);
+        EXPECT_FLOAT_EQ(content->Height(), 80.0f * rows);
+        EXPECT_FLOAT_EQ(TopLeftOf(*content).x, TopLeftOf(*view).x);
+        EXPECT_FLOAT_EQ(TopLeftOf(*content).y, TopLeftOf(*view).y);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "ui/Button.h"
 #include "ui/DropShadow.h"
 #include "ui/Image.h"
+#include "ui/LayoutGroup.h"
 #include "ui/Rectangle.h"
+#include "ui/ScrollArea.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
@@ -89,6 +91,14 @@ Button* UiElements::BigButton(Node* parent, const std::string& name, const std::
     lifted->Stretch(0, 12, 0, 0);
     Label(&lifted->GetNode(), "Caption", caption, fontSize, textColor);
     return b;
+}
+
+Rectangle* UiElements::ScrollContent(ScrollArea& area) {
+    Rectangle* content = Box(&area.GetNode(), "Content", {0, 0}, {0, 10}, {.5f, 1});
+    content->SetAnchors({0, 1}, {1, 1});
+    content->GetNode().Add<ContentFit>()->SetFit(false, true);
+    area.SetContent(content);
+    return content;
 }
 
 Engine::Ui::Slider* UiElements::SliderBar(Node* parent, const std::string& name, Vec2 pos, Vec2 size, float knob,

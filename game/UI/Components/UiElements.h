@@ -13,6 +13,7 @@ namespace Engine::Ui {
 class Button;
 class Image;
 class Rectangle;
+class ScrollArea;
 class Slider;
 class Text;
 }  // namespace Engine::Ui
@@ -89,6 +90,9 @@ public:
     static Engine::Ui::Button* BigButton(Engine::Node* parent, const std::string& name, const std::string& caption,
                                          const char* sprite, Engine::Color textColor, Engine::Vec2 pos,
                                          Engine::Vec2 size, float fontSize = 44);
+    // The content of a scroll area, made and set: a strip as wide as the area's view, along its
+    // top, growing downwards as its children fill it.
+    static Engine::Ui::Rectangle* ScrollContent(Engine::Ui::ScrollArea& area);
     // A slider on a nine-sliced track of `size` centred at `pos`, its fill growing from the left
     // and a round knob `knob` units wide riding on it; the press belongs to the track, not to the
     // knob or the fill.

@@ -230,12 +230,7 @@ BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     view->GetNode().Add<ClipRect>()->SetInsets({4, 4, 4, 4});
     ScrollArea* area = view->GetNode().Add<ScrollArea>();
     area->SetAxes(false, true);
-    Rectangle* contentRect = At(&view->GetNode(), "Content", {0, 0}, {kPanelSize.x - 60, 10});
-    contentRect->SetAnchors({0, 1}, {1, 1});
-    contentRect->SetPivot({.5f, 1});
-    contentRect->SetSize({0, 10});
-    contentRect->SetAnchoredPosition({0, 0});
-    contentRect->GetNode().Add<ContentFit>()->SetFit(false, true);
+    Rectangle* contentRect = UiElements::ScrollContent(*area);
     auto* grid = contentRect->GetNode().Add<GridLayout>();
     grid->SetCellSize({BuffCard::Width, BuffCard::Height});
     grid->SetSpacing({kSpacing, kSpacing});
@@ -243,7 +238,6 @@ BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     const float used = kColumns * BuffCard::Width + (kColumns - 1) * kSpacing;
     const float side = (kPanelSize.x - 60 - used) * 0.5f;
     grid->SetPadding({.left = side, .right = side, .top = 24, .bottom = 24});
-    area->SetContent(contentRect);
     popup->content = &contentRect->GetNode();
     popup->buffCardBoard = BuffCard::Template();
 
