@@ -43,6 +43,7 @@ struct SpriteStore {
     std::vector<std::unique_ptr<Page>> pages;
     std::vector<std::shared_ptr<Texture>> pageTextures;
     std::vector<std::string> missingLogged;
+    std::vector<std::string> placeFirst;
     bool indexTried = false;
 };
 
@@ -474,6 +475,20 @@ int LoadIndexNow(std::string_view indexPath) {
         entry.border = border;
         groups[size_t(at - groupKeys.begin())].push_back(std::move(entry));
     }
+    // The groups the first screen draws go first, in the order asked; the rest keep index order.
+    if (!store.placeFirst.empty()) {
+        std::vector<size_t> order(groups.size());
+        for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+        auto rank = [&](size_t g) {
+            auto it = std::find(store.placeFirst.begin(), store.placeFirst.end(), groupKeys[g]);
+            return size_t(it - store.placeFirst.begin());
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+        std::vector<std::vector<Pending>> sorted;
+        sorted.reserve(groups.size());
+        for (size_t g : order) sorted.push_back(std::move(groups[g]));
+        groups = std::move(sorted);
+    }
     // The images are decoded a batch of groups at a time, on every core, so the whole art never
     // sits in memory twice and the start does not wait on one core decoding it all. The placing
     // stays in index order on this thread, so the pages come out the same whatever the timing.
@@ -514,6 +529,11 @@ void Prefetch() {
 #endif
 }
 
+void PlaceFirst(std::vector<std::string> groups) {
+    JoinPrefetch();
+    Store().placeFirst = std::move(groups);
+}
+
 const std::vector<std::shared_ptr<Texture>>& Pages() {
     JoinPrefetch();
     return Store().pageTextures;
@@ -528,6 +548,7 @@ void Reset() {
     s.pages.clear();
     s.pageTextures.clear();
     s.missingLogged.clear();
+    s.placeFirst.clear();
     s.indexTried = false;
 }
 

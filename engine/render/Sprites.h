@@ -52,10 +52,15 @@ const char* DefaultIndexPath();
 // for it first, and what it reports is logged then. The result is the same as without it. Does
 // nothing once the index has been loaded.
 void Prefetch();
+// Groups (the name prefix before '_', or an index entry's "atlas") to place before all others, in
+// this order, so the pictures a program's first screen draws share the first page and that frame
+// sends one page to the device instead of every page. Set before the index loads (before Prefetch);
+// later it only applies to indexes loaded after.
+void PlaceFirst(std::vector<std::string> groups);
 // All pages created so far (for diagnostics and the atlas benchmark).
 const std::vector<std::shared_ptr<Texture>>& Pages();
 int PageSize();  // 2048
-// Forgets every sprite and page (test isolation).
+// Forgets every sprite and page, and the groups to place first (test isolation).
 void Reset();
 }  // namespace Sprites
 

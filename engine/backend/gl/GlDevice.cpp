@@ -202,6 +202,12 @@ public:
         Copy(_world.tex, _frame.fbo);
     }
 
+    bool Upload(const Texture& t) override {
+        if (t.deviceHandle && t.deviceEpoch == _epoch) return false;
+        Bind(0, &t);
+        return true;
+    }
+
     void ReleaseTexture(Texture& t) override {
         if (t.deviceHandle && t.deviceEpoch == _epoch) {
             GLuint h = t.deviceHandle;
