@@ -7,6 +7,7 @@
 #include "log/Log.h"
 #include "audio/Clips.h"
 #include "render/Sprites.h"
+#include "text/Text.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
@@ -50,8 +51,9 @@ int Run(const RunOptions& o) {
     SetHeadless(o.headless);
     StartupStep("run");
     if (!o.headless) {
-        // The pictures and the sounds decode on other threads while the window system and GL start.
+        // The pictures, the font and the sounds load on other threads while the window system and GL start.
         Sprites::Prefetch();
+        Fonts::Prefetch();
         Clips::Prefetch();
         if (!Backend::OpenWindow(o.window)) return 1;
         StartupStep("window");

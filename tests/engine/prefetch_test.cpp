@@ -18,6 +18,7 @@
 #include "log/Log.h"
 #include "render/Sprites.h"
 #include "render/Texture.h"
+#include "text/Text.h"
 
 using namespace Engine;
 
@@ -120,4 +121,24 @@ TEST(Prefetch, SoundsReadAheadAreTheSameClipsAndABrokenOneIsStillReported) {
     Clips::DropPrefetched();
     Clips::SetSearchPaths(Clips::DefaultSearchPaths());
     std::filesystem::remove_all(dir);
+}
+
+// The default face read ahead is the face found without reading ahead; a face asked for by name
+// after the read-ahead started still wins, and a reset drops what was read.
+TEST(Prefetch, TheFontReadAheadIsTheDefaultFaceAndANamedFaceWins) {
+    Fonts::Reset();
+    const std::string expected = Fonts::LocateDefaultFace();
+    Fonts::Prefetch();
+    EXPECT_EQ(Fonts::FacePath(), expected);
+    EXPECT_EQ(Fonts::HasFace(), !expected.empty());
+
+    Fonts::Reset();
+    Fonts::Prefetch();
+    EXPECT_FALSE(Fonts::LoadFace("/nonexistent/font.ttf")) << "the named face is tried, not the one read ahead";
+    EXPECT_EQ(Fonts::FacePath(), "");
+    Fonts::Reset();
+    Fonts::Prefetch();
+    Fonts::Reset();
+    EXPECT_EQ(Fonts::FacePath(), expected) << "found again after a reset dropped the read-ahead";
+    Fonts::Reset();
 }
