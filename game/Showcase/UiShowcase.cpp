@@ -64,21 +64,6 @@ Text* Headline(Node* parent, const std::string& text, float size, Vec2 pos, Vec2
     return t;
 }
 
-Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
-                  Color textColor, Vec2 pos, Vec2 size, float fontSize) {
-    Image* bg = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size);
-    Button* b = bg->GetNode().Add<Button>();
-    ColorTint tint;
-    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
-    tint.pressed = {0.72f, 0.72f, 0.72f, 1};  // the darker pressed state
-    b->SetTint(tint);
-    bg->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* face = UiElements::Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
-    face->Stretch(0, 12, 0, 0);
-    UiElements::Label(&face->GetNode(), "Caption", caption, fontSize, textColor);
-    return b;
-}
-
 Image* Panel(Node* parent, const std::string& title, Vec2 pos, Vec2 size) {
     Image* frame = UiElements::Sliced(parent, title + " Frame", "ui_panel_wood", UiElements::PanelBorder, pos, size + Vec2{28, 28});
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
@@ -100,7 +85,8 @@ void BuildControls(Node* panel) {
         Rectangle* r = UiElements::Box(root, "Status", {0, 40}, {480, 40}, {.5f, 0}, UiElements::Centre);
         status = UiElements::Label(&r->GetNode(), "Text", "点击按钮试试", 28, UiElements::Ink.WithAlpha(0.7f));
     }
-    Button* start = BigButton(root, "StartButton", "开始战斗", "ui_button_gold", UiElements::Ink, {0, 220}, {440, 120}, 56);
+    Button* start =
+        UiElements::BigButton(root, "StartButton", "开始战斗", "ui_button_gold", UiElements::Ink, {0, 220}, {440, 120}, 56);
     start->GetNode().Add<ReportTapPoint>();
     Handle<Text> statusHandle(status);
     auto clicks = std::make_shared<int>(0);
@@ -109,7 +95,8 @@ void BuildControls(Node* panel) {
         Log::Info("UiShowcase: button clicked");
         if (Text* t = statusHandle.Get()) t->SetText(fmt::format("开始战斗 已点击 {} 次", *clicks));
     });
-    Button* settings = BigButton(root, "SettingsButton", "设置", "ui_button_blue", UiElements::White, {0, 80}, {440, 96}, 44);
+    Button* settings =
+        UiElements::BigButton(root, "SettingsButton", "设置", "ui_button_blue", UiElements::White, {0, 80}, {440, 96}, 44);
     settings->OnClick.Add([statusHandle] {
         Log::Info("UiShowcase: button clicked");
         if (Text* t = statusHandle.Get()) t->SetText("设置 已点击");
