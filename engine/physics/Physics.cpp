@@ -13,6 +13,7 @@ namespace PhysicsDetail {
 struct Filing {
     static constexpr uint32_t NotQueued = Collider::NotQueued;
     static uint32_t& QueueIndex(Collider& c) { return c._queueIndex; }
+    static int8_t& QueueLayer(Collider& c) { return c._queueLayer; }
     static int8_t& Layer(Collider& c) { return c._filedLayer; }
     static bool& Circle(Collider& c) { return c._filedCircle; }
     static std::vector<Vec2>& Points(Collider& c) { return c._worldPoints; }
@@ -26,11 +27,11 @@ using Filing = PhysicsDetail::Filing;
 // flat arrays. They are kept up to date by the changes alone: the core reports every node carrying
 // a collider that moves (itself or an ancestor), is (de)activated, enabled or disabled,
 // re-layered, destroyed or given a collider, and a collider reports its own shape and sensor
-// changes; each reported collider is queued once, and the next query refiles exactly the queued
-// ones (counts or not, which layer, its shape now). A query's bookkeeping therefore costs what
-// changed since the one before, however many colliders there are: characters move every frame
-// between their rays, and damage numbers, effects and pooled objects come and go all the time
-// without a collider among them.
+// changes. Each reported collider is queued once, on the layer it is on now, and the next query
+// asking for that layer refiles exactly the queued ones (counts or not, its shape now). A query's
+// bookkeeping therefore costs what changed on its layers since, however many colliders there are:
+// characters move every frame between their rays, a ray asks for the other side only, and damage
+// numbers, effects and pooled objects come and go all the time without a collider among them.
 struct CircleMeta {
     float z;
     bool sensor;
@@ -71,7 +72,8 @@ struct Candidate {
 struct Registry {
     size_t alive = 0;
     uint64_t nextOrder = 0;
-    std::vector<Collider*> queue;  // reported since the last query, each once
+    std::array<std::vector<Collider*>, 32> queues;  // per layer: reported since its last query
+    uint32_t queuedLayers = 0;                      // layers with a non-empty queue
     uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
     std::array<CircleList, 32> circles;
     std::array<std::vector<PolyEntry>, 32> polys;
@@ -81,32 +83,6 @@ Registry& R() {
     // Never destroyed: colliders owned by other statics may unregister during program exit.
     static Registry* r = new Registry;
     return *r;
-}
-
-void Queue(Registry& r, Collider& c) {
-    uint32_t& at = Filing::QueueIndex(c);
-    if (at != Filing::NotQueued) return;
-    at = uint32_t(r.queue.size());
-    r.queue.push_back(&c);
-}
-
-void Dequeue(Registry& r, Collider& c) {
-    uint32_t& at = Filing::QueueIndex(c);
-    if (at == Filing::NotQueued) return;
-    Collider* last = r.queue.back();
-    r.queue[at] = last;
-    Filing::QueueIndex(*last) = at;
-    r.queue.pop_back();
-    at = Filing::NotQueued;
-}
-
-// The core's report: the colliders on the node may have moved or changed their standing.
-void NodeChanged(Node& node) {
-    Registry& r = R();
-    for (size_t i = 0, n = node.ComponentCount(); i < n; ++i) {
-        Component* c = node.ComponentAt(i);
-        if (c->Marks() & Component::ColliderMark) Queue(r, *static_cast<Collider*>(c));
-    }
 }
 
 // Where the collider sits in its layer's list (it is there: the lists are sorted by order).
@@ -135,6 +111,38 @@ void Unfile(Registry& r, Collider& c) {
         if (l.empty()) r.polyLayers &= ~bit;
     }
     Filing::Layer(c) = -1;
+}
+
+void Dequeue(Registry& r, Collider& c) {
+    uint32_t& at = Filing::QueueIndex(c);
+    if (at == Filing::NotQueued) return;
+    const size_t layer = size_t(Filing::QueueLayer(c));
+    std::vector<Collider*>& q = r.queues[layer];
+    Collider* last = q.back();
+    q[at] = last;
+    Filing::QueueIndex(*last) = at;
+    q.pop_back();
+    if (q.empty()) r.queuedLayers &= ~(1u << layer);
+    at = Filing::NotQueued;
+}
+
+// Queues the collider for the next query of the layer it is on now. One that went over to another
+// layer leaves its old one at once, so a query there no longer finds it. One not yet on a node is
+// reported again when it is attached.
+void Queue(Registry& r, Collider& c) {
+    const Node* node = c.NodePtr();
+    if (!node) return;
+    const int layer = node->Layer() & 31;
+    if (Filing::Layer(c) >= 0 && Filing::Layer(c) != layer) Unfile(r, c);
+    if (Filing::QueueIndex(c) != Filing::NotQueued) {
+        if (Filing::QueueLayer(c) == layer) return;
+        Dequeue(r, c);
+    }
+    std::vector<Collider*>& q = r.queues[size_t(layer)];
+    Filing::QueueIndex(c) = uint32_t(q.size());
+    Filing::QueueLayer(c) = int8_t(layer);
+    q.push_back(&c);
+    r.queuedLayers |= 1u << layer;
 }
 
 // Files the collider as it stands now: out if it does not count or its shape is empty, else on its
@@ -181,18 +189,33 @@ void Refile(Registry& r, Collider& c, PhysicsDetail::WorldShape& w) {
     Filing::Circle(c) = circle;
 }
 
-// Brings the cache up to date: the colliders reported since the last query, and only those.
-Registry& Ready() {
+// The core's report: the colliders on the node may have moved or changed their standing.
+void NodeChanged(Node& node) {
     Registry& r = R();
-    if (!r.queue.empty()) {
-        PhysicsDetail::WorldShape w;
-        for (Collider* c : r.queue) {
-            Filing::QueueIndex(*c) = Filing::NotQueued;
-            Refile(r, *c, w);
-        }
-        r.queue.clear();
+    for (size_t i = 0, n = node.ComponentCount(); i < n; ++i) {
+        Component* c = node.ComponentAt(i);
+        if (c->Marks() & Component::ColliderMark) Queue(r, *static_cast<Collider*>(c));
     }
-    Detail::moveSeen = Detail::moveCounter;  // later moves report their subtrees anew
+}
+
+// Brings the layers of the mask up to date: their colliders reported since, and only those. The
+// other layers may stay behind and must not be read.
+Registry& Ready(uint32_t mask) {
+    Registry& r = R();
+    if (uint32_t due = mask & r.queuedLayers) {
+        PhysicsDetail::WorldShape w;
+        for (uint32_t m = due; m; m &= m - 1) {
+            std::vector<Collider*>& q = r.queues[size_t(std::countr_zero(m))];
+            for (Collider* c : q) {
+                Filing::QueueIndex(*c) = Filing::NotQueued;
+                Refile(r, *c, w);
+            }
+            q.clear();
+        }
+        r.queuedLayers &= ~due;
+    }
+    // Later moves report their subtrees anew (those still queued stay queued, once).
+    Detail::moveSeen = Detail::moveCounter;
     return r;
 }
 
@@ -308,8 +331,7 @@ uint64_t Register(Collider* c) {
     Registry& r = R();
     Detail::colliderNodeChanged = &NodeChanged;
     ++r.alive;
-    Queue(r, *c);  // filed by the next query, once it is on a node
-    return ++r.nextOrder;
+    return ++r.nextOrder;  // queued once it is attached to a node
 }
 void Unregister(Collider* c) {
     Registry& r = R();
@@ -331,7 +353,7 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
     float len = direction.Length();
     if (!(len > 1e-12f)) return std::nullopt;
     const Vec2 d = direction / len;
-    Registry& r = Ready();
+    Registry& r = Ready(f.mask);
     Best best;
     best.t = maxDist;
     const float ox = origin.x, oy = origin.y;
@@ -370,26 +392,26 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
 }
 
 size_t AtPoint(Vec2 point, HitFilter filter, std::span<Collider*> out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectPoint(r, point, filter);
     return Finish(r, out);
 }
 
 size_t InCircle(Vec2 center, float radius, HitFilter filter, std::span<Collider*> out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectCircle(r, center, radius, filter);
     return Finish(r, out);
 }
 
 size_t AtPoint(Vec2 point, HitFilter filter, std::vector<Collider*>& out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectPoint(r, point, filter);
     out.resize(r.candidates.size());
     return Finish(r, out);
 }
 
 size_t InCircle(Vec2 center, float radius, HitFilter filter, std::vector<Collider*>& out) {
-    Registry& r = Ready();
+    Registry& r = Ready(filter.mask);
     CollectCircle(r, center, radius, filter);
     out.resize(r.candidates.size());
     return Finish(r, out);

@@ -508,14 +508,15 @@ TEST_F(PhysicsTest, EveryChangeBetweenTwoQueriesIsSeenByTheSecond) {
         Collider *a, *b, *c;
         Node* group;
     };
-    auto ray = [] {
-        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+    auto ray = [](const char* layer = "Enemy") {
+        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({layer}));
         return hit ? fmt::format("{}@{:.2f}", hit->collider->GetNode().Name(), hit->distance) : std::string("-");
     };
     struct Step {
         const char* what;
         std::function<void(Row&)> change;
-        const char* expected;  // the nearest enemy along y = 0, and its distance
+        const char* expected;      // the nearest enemy along y = 0, and its distance
+        const char* ally = "-";    // the same among the allies, asked first
     };
     const Step steps[] = {
         {"a moved behind c, disabled, re-enabled",
@@ -551,7 +552,13 @@ TEST_F(PhysicsTest, EveryChangeBetweenTwoQueriesIsSeenByTheSecond) {
              r.a->GetNode().SetLayer(ally);
              r.b->GetNode().SetPosition({3, 0, 0});
          },
-         "b@2.50"},
+         "b@2.50", "a@1.50"},
+        {"a moved, went over to the allies, moved again", [&](Row& r) {
+             r.a->GetNode().SetPosition({6, 0, 0});
+             r.a->GetNode().SetLayer(ally);
+             r.a->GetNode().SetPosition({4, 0, 0});
+         },
+         "b@4.50", "a@3.50"},
         {"a went over and came back, then moved", [&](Row& r) {
              r.a->GetNode().SetLayer(ally);
              r.a->GetNode().SetLayer(enemy);
@@ -599,6 +606,7 @@ TEST_F(PhysicsTest, EveryChangeBetweenTwoQueriesIsSeenByTheSecond) {
         r.c = make("c", 8);
         ASSERT_EQ(ray(), "a@1.50") << s.what;
         s.change(r);
+        EXPECT_EQ(ray("Ally"), s.ally) << s.what;
         EXPECT_EQ(ray(), s.expected) << s.what;
         EXPECT_EQ(ray(), s.expected) << s.what << " (again, nothing changed)";
         Destroy(r.group);
