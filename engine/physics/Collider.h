@@ -91,7 +91,8 @@ private:
     // Kept by the query cache (Physics.cpp), never copied: where the world shape is filed.
     static constexpr uint32_t NotQueued = ~0u;
     uint32_t _queueIndex = NotQueued;  // place in the cache's list of colliders to bring up to date
-    int8_t _queueLayer = -1;           // the layer whose list that is
+    uint32_t _filedIndex = 0;          // place in the filed layer's circle or polygon list
+    int8_t _queueLayer = -1;           // the layer whose queue holds it
     int8_t _filedLayer = -1;           // -1: not filed (does not count, or an empty shape)
     bool _filedCircle = false;
     std::vector<Vec2> _worldPoints;    // box and polygon outline in world space, when filed

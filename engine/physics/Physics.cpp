@@ -15,6 +15,7 @@ struct Filing {
     static uint32_t& QueueIndex(Collider& c) { return c._queueIndex; }
     static int8_t& QueueLayer(Collider& c) { return c._queueLayer; }
     static int8_t& Layer(Collider& c) { return c._filedLayer; }
+    static uint32_t& Index(Collider& c) { return c._filedIndex; }
     static bool& Circle(Collider& c) { return c._filedCircle; }
     static std::vector<Vec2>& Points(Collider& c) { return c._worldPoints; }
 };
@@ -85,29 +86,40 @@ Registry& R() {
     return *r;
 }
 
-// Where the collider sits in its layer's list (it is there: the lists are sorted by order).
-size_t CircleIndex(const CircleList& l, uint64_t order) {
+// Where a collider of that creation order goes in its layer's list, sorted by order.
+size_t CircleSlot(const CircleList& l, uint64_t order) {
     return size_t(std::lower_bound(l.meta.begin(), l.meta.end(), order,
                                    [](const CircleMeta& m, uint64_t o) { return m.order < o; }) -
                   l.meta.begin());
 }
-size_t PolyIndex(const std::vector<PolyEntry>& l, uint64_t order) {
+size_t PolySlot(const std::vector<PolyEntry>& l, uint64_t order) {
     return size_t(std::lower_bound(l.begin(), l.end(), order,
                                    [](const PolyEntry& e, uint64_t o) { return e.order < o; }) -
                   l.begin());
+}
+// After an insertion or removal at `from`, the entries behind it moved by one: each collider keeps
+// its own index, so refiling one in place needs no search (joining and leaving are the rare case).
+void Renumber(const CircleList& l, size_t from) {
+    for (size_t i = from, n = l.size(); i < n; ++i) Filing::Index(*l.meta[i].collider) = uint32_t(i);
+}
+void Renumber(const std::vector<PolyEntry>& l, size_t from) {
+    for (size_t i = from, n = l.size(); i < n; ++i) Filing::Index(*l[i].collider) = uint32_t(i);
 }
 
 void Unfile(Registry& r, Collider& c) {
     const int layer = Filing::Layer(c);
     if (layer < 0) return;
     const uint32_t bit = 1u << layer;
+    const size_t at = Filing::Index(c);
     if (Filing::Circle(c)) {
         CircleList& l = r.circles[size_t(layer)];
-        l.erase(CircleIndex(l, c.CreationOrder()));
+        l.erase(at);
+        Renumber(l, at);
         if (!l.size()) r.circleLayers &= ~bit;
     } else {
         std::vector<PolyEntry>& l = r.polys[size_t(layer)];
-        l.erase(l.begin() + std::ptrdiff_t(PolyIndex(l, c.CreationOrder())));
+        l.erase(l.begin() + std::ptrdiff_t(at));
+        Renumber(l, at);
         if (l.empty()) r.polyLayers &= ~bit;
     }
     Filing::Layer(c) = -1;
@@ -162,26 +174,29 @@ void Refile(Registry& r, Collider& c, PhysicsDetail::WorldShape& w) {
     const bool placed = Filing::Layer(c) == layer;
     if (circle) {
         CircleList& l = r.circles[li];
-        const size_t at = CircleIndex(l, c.CreationOrder());
         if (placed) {
+            const size_t at = Filing::Index(c);
             l.x[at] = w.center.x;
             l.y[at] = w.center.y;
             l.r[at] = w.radius;
             l.meta[at].z = w.z;
             l.meta[at].sensor = c.IsSensor();
         } else {
+            const size_t at = CircleSlot(l, c.CreationOrder());
             l.insert(at, w.center.x, w.center.y, w.radius, {w.z, c.IsSensor(), c.CreationOrder(), &c});
+            Renumber(l, at);
             r.circleLayers |= 1u << layer;
         }
     } else {
         std::vector<PolyEntry>& l = r.polys[li];
-        const size_t at = PolyIndex(l, c.CreationOrder());
         const PolyEntry e{w.minX, w.minY, w.maxX, w.maxY, w.z, points.data(), uint32_t(points.size()),
                           c.CreationOrder(), &c, c.IsSensor()};
         if (placed) {
-            l[at] = e;
+            l[Filing::Index(c)] = e;
         } else {
+            const size_t at = PolySlot(l, c.CreationOrder());
             l.insert(l.begin() + std::ptrdiff_t(at), e);
+            Renumber(l, at);
             r.polyLayers |= 1u << layer;
         }
     }

@@ -641,7 +641,7 @@ TEST_F(PhysicsTest, MovesReachCollidersHoweverTheyCameBelowTheMovedNode) {
          [&] {
              Node* top = root->CreateChild("top");
              Node* mid = top->CreateChild("mid");
-             top->Translate({0, 0, 0});
+             top->Translate({0, 0, 1});
              dist();
              body(mid, {4, 0, 0});
              return top;
@@ -667,9 +667,9 @@ TEST_F(PhysicsTest, MovesReachCollidersHoweverTheyCameBelowTheMovedNode) {
              Node* top = root->CreateChild("top");
              body(top, {4, 5, 0});  // off the row
              dist();
-             top->Translate({0, 0, 0});  // reports the first body
+             top->Translate({0, 0, 1});  // reports the first body
              body(top->CreateChild("late"), {4, 0, 0});
-             top->Translate({0, 0, 0});  // already reported: the walk stops at once
+             top->Translate({0, 0, -1});  // already reported: the walk stops at once
              return top;
          }},
     };
