@@ -514,9 +514,34 @@ void Node::NoteMarksBelow(uint32_t marks) {
     for (Node* n = this; n && (n->_marksBelow & marks) != marks; n = n->_parent) n->_marksBelow |= marks;
 }
 
-void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; MarkMoved(); }
-void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; MarkMoved(); }
-void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; MarkMoved(); }
+namespace {
+// Setting a transform to the value it has is no move: characters set their place every frame,
+// standing or not, and a move costs every cache of world data below them. Compared bit for bit,
+// so a change of the sign of a zero is still a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+void Node::SetLocalPosition(Vec3 p) {
+    if (SameBits(p, _localPos)) return;
+    _localPos = p;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
+void Node::SetLocalRotation(float degrees) {
+    if (SameBits(degrees, _localRot)) return;
+    _localRot = degrees;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
+void Node::SetLocalScale(Vec3 s) {
+    if (SameBits(s, _localScale)) return;
+    _localScale = s;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
 
 const Node::WorldCache& Node::World() const {
     if (_world.version == Detail::treeVersion) return _world;
@@ -549,17 +574,9 @@ const Node::WorldCache& Node::World() const {
 }
 
 Vec3 Node::Position() const { return World().t; }
-void Node::SetPosition(Vec3 p) {
-    _localPos = _parent ? _parent->WorldToLocal(p) : p;
-    ++Detail::treeVersion;
-    MarkMoved();
-}
+void Node::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->WorldToLocal(p) : p); }
 float Node::Rotation() const { return World().rotation; }
-void Node::SetRotation(float degrees) {
-    _localRot = _parent ? degrees - _parent->Rotation() : degrees;
-    ++Detail::treeVersion;
-    MarkMoved();
-}
+void Node::SetRotation(float degrees) { SetLocalRotation(_parent ? degrees - _parent->Rotation() : degrees); }
 Vec3 Node::WorldScale() const { return World().scale; }
 void Node::Translate(Vec3 delta) { SetPosition(Position() + delta); }
 

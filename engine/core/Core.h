@@ -43,13 +43,14 @@ inline uint64_t moveCounter = 1;
 // The collider cache (physics) keeps the world shapes of the colliders that count, and is told of
 // exactly the nodes carrying a collider (Component::ColliderMark) whose shapes or standing may have
 // changed: moved (the node or an ancestor), (de)activated, enabled or disabled, re-layered,
-// destroyed, or given a collider. It files them and brings them up to date at its next query, so
-// its cost follows the changes, not the number of colliders. Null until the first collider exists.
+// destroyed, or given a collider. It queues them and brings them up to date at the next query of
+// their layer, so its cost follows the changes, not the number of colliders. Null until the first
+// collider exists.
 inline void (*colliderNodeChanged)(Node& node) = nullptr;
-// The moveCounter value when the collider cache last brought itself up to date: a node whose
-// subtree was reported after it (Node::_moveReported) is not walked again for another move before
-// the next query (an animated chain of nodes, set parent first, walks each subtree once per query,
-// not once per set).
+// The moveCounter value at the collider cache's last query: a node whose subtree was reported after
+// it (Node::_moveReported) has all its colliders queued still, so another move before the next
+// query does not walk it again (an animated chain of nodes, set parent first, walks each subtree
+// once per query, not once per set).
 inline uint64_t moveSeen = 0;
 }  // namespace Detail
 
@@ -248,8 +249,6 @@ public:
     // False when no component ever attached here carries the mark (true may still find none: a
     // component destroyed since keeps its mark on the node).
     bool MayHave(Component::Mark mark) const { return (_marks & mark) != 0; }
-    // The same for this node and everything below it (moves skip the subtrees with no collider).
-    bool MayHaveBelow(Component::Mark mark) const { return (_marksBelow & mark) != 0; }
     Component* ComponentAt(size_t i) const { return _components[i].get(); }
 
     // Lifetime.
