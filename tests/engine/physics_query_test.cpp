@@ -499,6 +499,17 @@ TEST_F(PhysicsTest, AMoveStampsTheSubtreeAndNothingElse) {
     a->Translate({0, 1, 0});
     EXPECT_EQ(c->MoveStamp(), a->MoveStamp());
     EXPECT_GT(c->MoveStamp(), cMoved);
+
+    // Setting the place, turn or scale a node already has is no move; other bits are one, even a
+    // zero of the other sign.
+    const uint64_t stamp = a->MoveStamp();
+    a->SetPosition(a->Position());
+    a->SetLocalRotation(a->LocalRotation());
+    a->SetRotation(a->Rotation());
+    a->SetLocalScale(a->LocalScale());
+    EXPECT_EQ(a->MoveStamp(), stamp);
+    a->SetLocalPosition({-0.0f, 1, 0});
+    EXPECT_GT(a->MoveStamp(), stamp);
 }
 
 TEST_F(PhysicsTest, EveryChangeBetweenTwoQueriesIsSeenByTheSecond) {
