@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Manager/SceneManager.h"
+#include "Manager/Scenes/HomeSceneBuilder.h"
 #include "Manager/WindowPrefs.h"
 #include "app/Run.h"
 #include "backend/gl/GlDevice.h"
@@ -23,6 +24,7 @@
 #include "core/Core.h"
 #include "log/Log.h"
 #include "random/Random.h"
+#include "render/Sprites.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -180,6 +182,8 @@ int main(int argc, char** argv) {
     if (monkeyOptions.restarts > 0) monkeyOptions.warmupSamples = 3;
 
     Engine::Log::SetEcho(true);
+    // Whatever the first scene, the pages are packed alike (screenshots of any scene stay stable).
+    Engine::Sprites::PlaceFirst(Manager::Scenes::HomeSceneBuilder::ArtGroups());
     Engine::Scenes::Register("Placeholder", &BuildPlaceholder);
     Engine::RenderSmoke::Register();
     Engine::GlBackend::Install();

@@ -7,14 +7,17 @@
 #include "log/Log.h"
 #include "audio/Clips.h"
 #include "render/Sprites.h"
+#include "text/Text.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -24,6 +27,19 @@ namespace Engine::App {
 
 namespace {
 volatile std::sig_atomic_t g_shotRequests = 0;
+
+double WallClock() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+// With BREADFRONT_STARTUP_TRACE set, the wall clock of each step of the start is logged, so a
+// start-up measurement can say where its time went (tools/cold_start.sh --phases).
+void StartupStep(const char* step) {
+    static const bool on = [] {
+        const char* v = std::getenv("BREADFRONT_STARTUP_TRACE");
+        return v && *v && std::string_view(v) != "0";
+    }();
+    if (on) Log::Info("breadfront: startup {} (clock {:.6f})", step, WallClock());
+}
 [[maybe_unused]] void OnShotSignal(int) { g_shotRequests = g_shotRequests + 1; }
 }  // namespace
 
@@ -33,11 +49,14 @@ int Run(const RunOptions& o) {
         return 2;
     }
     SetHeadless(o.headless);
+    StartupStep("run");
     if (!o.headless) {
-        // The pictures and the sounds decode on other threads while the window system and GL start.
+        // The pictures, the font and the sounds load on other threads while the window system and GL start.
         Sprites::Prefetch();
+        Fonts::Prefetch();
         Clips::Prefetch();
         if (!Backend::OpenWindow(o.window)) return 1;
+        StartupStep("window");
     } else {
         Platform::SetScreenSize({1920, 1080});
     }
@@ -46,7 +65,9 @@ int Run(const RunOptions& o) {
     if (!o.shotDir.empty()) std::signal(SIGUSR1, &OnShotSignal);
 #endif
     StartUp();
+    StartupStep("services");
     Scenes::LoadNow(o.scene);
+    StartupStep("scene");
 
     // One step of the loop as an object, so the desktop's while-loop and a browser's animation-frame
     // callback run exactly the same code.
@@ -72,6 +93,7 @@ int Run(const RunOptions& o) {
             // not wait between its chunks.
             const bool catchingUp = IsCatchingUp();
             Frame(dt);
+            if (frame == 1) StartupStep("drawn");
             bool lastFrame = o.frames > 0 && frame >= o.frames;
             if (lastFrame && !o.screenshot.empty() && !TakeScreenshot(o.screenshot)) status = 1;
             if (!o.shotDir.empty() && g_shotRequests > shots) {
@@ -88,8 +110,7 @@ int Run(const RunOptions& o) {
             // The wall clock of the first presented frame, so a start-up measurement can take it
             // against the moment it started the process.
             if (frame == 1) {
-                Log::Info("breadfront: first frame (clock {:.6f})",
-                          std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+                Log::Info("breadfront: first frame (clock {:.6f})", WallClock());
                 Clips::DropPrefetched();
             }
             if (lastFrame || ExitRequested()) { done = true; return; }

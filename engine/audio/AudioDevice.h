@@ -1,7 +1,8 @@
 #pragma once
 // What the audio system needs from a device: voices (one per source that has played), started
 // from a clip at an offset, with gain, pitch and looping, and a per-frame update that reports
-// where each voice is. The OpenAL backend and the headless null device implement it.
+// where each voice is. The OpenAL backend implements it, and SoftwareAudioDevice does for the
+// headless null device and the WAV writer.
 #include <cstdint>
 
 namespace Engine {

@@ -71,67 +71,6 @@ void WavWriterAudioDevice::Flush() {
     _framesAtFlush = _framesWritten;
 }
 
-WavWriterAudioDevice::Voice* WavWriterAudioDevice::Get(uint32_t voice) {
-    if (voice == 0 || voice > _voices.size() || !_voices[voice - 1].used) return nullptr;
-    return &_voices[voice - 1];
-}
-const WavWriterAudioDevice::Voice* WavWriterAudioDevice::Get(uint32_t voice) const {
-    return const_cast<WavWriterAudioDevice*>(this)->Get(voice);
-}
-
-uint32_t WavWriterAudioDevice::CreateVoice() {
-    for (size_t i = 0; i < _voices.size(); ++i)
-        if (!_voices[i].used) {
-            _voices[i] = Voice{};
-            _voices[i].used = true;
-            return uint32_t(i + 1);
-        }
-    _voices.push_back(Voice{});
-    _voices.back().used = true;
-    return uint32_t(_voices.size());
-}
-void WavWriterAudioDevice::DestroyVoice(uint32_t voice) {
-    if (Voice* v = Get(voice)) *v = Voice{};
-}
-void WavWriterAudioDevice::Start(uint32_t voice, const Clip& clip, double offset, bool loop, float pitch, float gain) {
-    Voice* v = Get(voice);
-    if (!v) return;
-    v->clip = &clip;
-    v->length = clip.LengthExact();
-    v->time = offset < 0 ? 0 : (offset > v->length ? v->length : offset);
-    v->loop = loop;
-    v->pitch = pitch;
-    v->gain = gain;
-    v->paused = false;
-    v->playing = v->length > 0;
-}
-void WavWriterAudioDevice::Pause(uint32_t voice) {
-    if (Voice* v = Get(voice); v && v->playing) v->paused = true;
-}
-void WavWriterAudioDevice::Resume(uint32_t voice) {
-    if (Voice* v = Get(voice)) v->paused = false;
-}
-void WavWriterAudioDevice::Stop(uint32_t voice) {
-    if (Voice* v = Get(voice)) { v->playing = false; v->paused = false; v->time = 0; }
-}
-void WavWriterAudioDevice::Seek(uint32_t voice, double seconds) {
-    if (Voice* v = Get(voice)) v->time = seconds < 0 ? 0 : (seconds > v->length ? v->length : seconds);
-}
-void WavWriterAudioDevice::SetGain(uint32_t voice, float gain) {
-    if (Voice* v = Get(voice)) v->gain = gain;
-}
-void WavWriterAudioDevice::SetPitch(uint32_t voice, float pitch) {
-    if (Voice* v = Get(voice)) v->pitch = pitch;
-}
-void WavWriterAudioDevice::SetLoop(uint32_t voice, bool loop) {
-    if (Voice* v = Get(voice)) v->loop = loop;
-}
-VoiceState WavWriterAudioDevice::State(uint32_t voice) const {
-    const Voice* v = Get(voice);
-    if (!v) return {};
-    return {v->playing, v->time};
-}
-
 void WavWriterAudioDevice::Mix(Voice& v, size_t frames) {
     const Clip& clip = *v.clip;
     const std::vector<int16_t>& s = clip.Samples();
@@ -151,15 +90,7 @@ void WavWriterAudioDevice::Mix(Voice& v, size_t frames) {
         const float r = ch == 2 ? float(s[a * ch + 1]) * (1 - f) + float(s[b * ch + 1]) * f : l;
         _mix[2 * i] += l * g;
         _mix[2 * i + 1] += r * g;
-        v.time += step;
-        if (v.time < v.length) continue;
-        if (v.loop) {
-            v.time = std::fmod(v.time, v.length);
-        } else {
-            v.playing = false;
-            v.time = 0;
-            return;
-        }
+        if (!v.Advance(step)) return;
     }
 }
 
@@ -170,7 +101,7 @@ void WavWriterAudioDevice::Update(double realDt) {
     _pending -= double(frames);
     if (frames == 0) return;
     _mix.assign(frames * kChannels, 0.0f);
-    for (Voice& v : _voices)
+    for (Voice& v : Voices())
         if (v.used && v.playing && !v.paused && v.clip && v.clip->Frames() > 0) Mix(v, frames);
     if (!_file) return;
     _pcm.resize(_mix.size());

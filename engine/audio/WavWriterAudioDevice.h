@@ -4,8 +4,10 @@
 // a windowed one with a fixed step) therefore records the game's sound on the game's own clock,
 // however slowly the frames are computed, and the same run always writes the same file.
 //
-// Voices behave like the null device's (ends and loop wraps at the same moments), so everything
-// above the device plays as with a sound card. Mono clips sound in both channels at their gain;
+// The voices live in the table it shares with the null device (the same handles, the same answers),
+// so everything above the device plays as with a sound card. A voice sounds from the phase it is
+// started in (the null device holds it still for that phase), so the writer reports its end one
+// phase sooner than the null device would. Mono clips sound in both channels at their gain;
 // samples are resampled linearly by pitch and rate. The sum is clamped to 16 bits: the number of
 // clamped samples and the loudest sum are kept, so a recording can tell whether the mix clipped.
 #include <cstdint>
@@ -13,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioDevice.h"
+#include "audio/SoftwareAudioDevice.h"
 
 namespace Engine {
 
-class WavWriterAudioDevice final : public AudioDevice {
+class WavWriterAudioDevice final : public SoftwareAudioDevice {
 public:
     static constexpr int kSampleRate = 48000;
 
@@ -31,18 +33,7 @@ public:
     const std::string& Path() const { return _path; }
 
     const char* Name() const override { return "wav-writer"; }
-    uint32_t CreateVoice() override;
-    void DestroyVoice(uint32_t voice) override;
-    void Start(uint32_t voice, const Clip& clip, double offset, bool loop, float pitch, float gain) override;
-    void Pause(uint32_t voice) override;
-    void Resume(uint32_t voice) override;
-    void Stop(uint32_t voice) override;
-    void Seek(uint32_t voice, double seconds) override;
-    void SetGain(uint32_t voice, float gain) override;
-    void SetPitch(uint32_t voice, float pitch) override;
-    void SetLoop(uint32_t voice, bool loop) override;
     void Update(double realDt) override;
-    VoiceState State(uint32_t voice) const override;
 
     // What has been written so far.
     double SecondsWritten() const { return double(_framesWritten) / kSampleRate; }
@@ -54,24 +45,10 @@ public:
     void Flush();
 
 private:
-    struct Voice {
-        bool used = false;
-        bool playing = false;
-        bool paused = false;
-        bool loop = false;
-        const Clip* clip = nullptr;
-        double time = 0;
-        double length = 0;
-        float pitch = 1;
-        float gain = 1;
-    };
-    Voice* Get(uint32_t voice);
-    const Voice* Get(uint32_t voice) const;
     void Mix(Voice& v, size_t frames);
 
     std::string _path, _error;
     std::FILE* _file = nullptr;
-    std::vector<Voice> _voices;
     std::vector<float> _mix;        // interleaved stereo of the frame being rendered
     std::vector<int16_t> _pcm;
     double _pending = 0;            // frames owed to the file (the fraction carried between calls)

@@ -23,10 +23,16 @@ const char* LevelName(LogLevel level) {
     }
     return "?";
 }
+
+thread_local Log::Deferred* t_deferred = nullptr;
 }  // namespace
 
 namespace Log {
 void Write(LogLevel level, std::string_view text) {
+    if (t_deferred) {
+        t_deferred->lines.emplace_back(level, std::string(text));
+        return;
+    }
 #ifdef BF_SHIPPING
     (void)level;
     (void)text;
@@ -39,6 +45,14 @@ void Write(LogLevel level, std::string_view text) {
 #endif
 }
 void SetEcho(bool on) { EchoOn() = on; }
+
+void DeferOnThisThread(Deferred* sink) { t_deferred = sink; }
+
+void Deferred::Replay() {
+    auto kept = std::move(lines);
+    lines.clear();
+    for (const auto& [level, text] : kept) Write(level, text);
+}
 }  // namespace Log
 
 LogCapture::LogCapture() { Captures().push_back(this); }

@@ -24,6 +24,16 @@ template <class... A>
 void Error(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
 // stderr echo (on in debug builds and the desktop game; tests turn it off while capturing).
 void SetEcho(bool on);
+
+// Lines written on a loading thread are kept instead of written: the captures and the echo belong
+// to the main thread, and a report from work done ahead should read as if the work had been done
+// where its result is taken. Set on the loading thread for as long as it logs; Replay writes the
+// kept lines in order, on the thread that calls it.
+struct Deferred {
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    void Replay();
+};
+void DeferOnThisThread(Deferred* sink);  // null: write again
 }  // namespace Log
 
 // Collects every log line written while it lives (nested captures each see all lines).

@@ -13,6 +13,7 @@
 #include "render/DrawLayers.h"
 #include "render/RendererInternal.h"
 #include "render/SpriteDrawable.h"
+#include "render/Sprites.h"
 #include "text/TextDrawable.h"
 #include "time/Time.h"
 
@@ -64,6 +65,7 @@ struct State {
     uint64_t creation = 0;
     bool hooked = false;
     std::vector<const DrawGroup*> groupScratch;
+    uint64_t framesDrawn = 0;
 };
 
 State& S() {
@@ -384,6 +386,11 @@ void RenderFrame() {
     dev.DrawPass(rec.passes[size_t(RenderPass::WorldUi)]);
     dev.DrawPass(rec.passes[size_t(RenderPass::OverlayUpper)]);
     dev.EndFrame();
+    // After a frame has been shown, one atlas page the screen has not drawn yet goes to the device,
+    // so the pages wait neither in the first frame nor in the first frame of the battle.
+    if (s.framesDrawn++ > 0 && dev.IsGpu())
+        for (const auto& page : Sprites::Pages())
+            if (dev.Upload(*page)) break;
 }
 
 const FrameRecord& LastFrame() { return S().record; }

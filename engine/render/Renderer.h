@@ -86,6 +86,10 @@ public:
     virtual void SetWorldToOffscreen(bool on) = 0;
     virtual void CompositeWorld() = 0;   // copies/processes the offscreen world into the backbuffer
     virtual void ReleaseTexture(Texture&) = 0;
+    // Sends the texture to the device now unless it is there already; true when it did. The first
+    // frame sends only what it draws; the rest is sent ahead, one texture a frame, so a later
+    // screen does not pay for it on its first frame.
+    virtual bool Upload(const Texture&) { return false; }
 };
 
 namespace Render {

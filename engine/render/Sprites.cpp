@@ -43,6 +43,7 @@ struct SpriteStore {
     std::vector<std::unique_ptr<Page>> pages;
     std::vector<std::shared_ptr<Texture>> pageTextures;
     std::vector<std::string> missingLogged;
+    std::vector<std::string> placeFirst;
     bool indexTried = false;
 };
 
@@ -56,6 +57,10 @@ Page& NewPage() {
     auto p = std::make_unique<Page>();
     p->texture = std::make_shared<Texture>(kPage, kPage, TextureFormat::RGBA8,
                                            fmt::format("atlas{}", s.pages.size()));
+    // A page fills from the bottom: only the rows its pictures reach are uploaded (most of the last
+    // page is empty, and every row sent to a software renderer costs at start).
+    p->texture->SetLiveRows(0);
+    p->texture->ClearDirty();
     p->nodes.resize(kPage);
     stbrp_init_target(&p->ctx, kPage, kPage, p->nodes.data(), int(p->nodes.size()));
     s.pageTextures.push_back(p->texture);
@@ -168,7 +173,10 @@ const Sprite* AddBottomUp(std::string_view name, int w, int h, const uint8_t* rg
     for (int row = 0; row < h; ++row)
         std::memcpy(px.data() + (size_t(y + row) * kPage + size_t(x)) * 4, rgba + size_t(row) * size_t(w) * 4,
                     size_t(w) * 4);
-    page->texture->MarkDirty(y, y + h);
+    // The gutter rows go along: filtering at the picture's edge reads them.
+    const int top = std::min(y + h + kPad, kPage);
+    page->texture->MarkDirty(std::max(y - kPad, 0), top);
+    page->texture->SetLiveRows(std::max(page->texture->LiveRows(), top));
 
     auto sp = std::make_unique<Sprite>();
     sp->name = std::string(name);
@@ -185,16 +193,6 @@ const Sprite* AddBottomUp(std::string_view name, int w, int h, const uint8_t* rg
     const Sprite* result = sp.get();
     store.sprites.emplace(std::string(name), std::move(sp));
     return result;
-}
-
-void EnsureIndex() {
-    auto& s = Store();
-    if (s.indexTried) return;
-    s.indexTried = true;
-    if (RenderFiles::Read(Sprites::DefaultIndexPath()))
-        Sprites::LoadIndex(Sprites::DefaultIndexPath());
-    else
-        Log::Warning("精灵索引 {} 不存在: 美术资源尚未构建", Sprites::DefaultIndexPath());
 }
 
 std::string FolderOf(std::string_view path) {
@@ -266,13 +264,15 @@ void DecodeAll(const std::vector<std::vector<uint8_t>>& files, std::vector<Decod
 #endif
 }
 
-// The pictures of the default index, decoded on a thread of their own while the window opens.
+// The default index loaded whole (read, decoded and placed on its pages) on a thread of its own
+// while the window opens. Every entry point below waits for it first, so nothing else touches the
+// store while it runs; what it reports is written when it is joined, on the joining thread.
 struct PrefetchState {
 #ifndef __EMSCRIPTEN__
     std::thread thread;
 #endif
     bool started = false;
-    std::map<std::string, Decoded, std::less<>> byFile;
+    Log::Deferred log;
 };
 PrefetchState& Ahead() {
     static PrefetchState* p = new PrefetchState;
@@ -280,23 +280,17 @@ PrefetchState& Ahead() {
 }
 void JoinPrefetch() {
 #ifndef __EMSCRIPTEN__
-    if (Ahead().thread.joinable()) Ahead().thread.join();
+    if (!Ahead().thread.joinable()) return;
+    Ahead().thread.join();
+    Ahead().log.Replay();
 #endif
 }
 
-// Reads the batch's files on this thread, takes what the prefetch decoded, decodes the rest.
-void DecodeAhead(const std::vector<Pending*>& batch) {
+// Reads the batch's files on this thread and decodes them on every core.
+void DecodeBatch(const std::vector<Pending*>& batch) {
     std::vector<Pending*> todo;
     std::vector<std::vector<uint8_t>> files;
-    auto& ahead = Ahead().byFile;
     for (Pending* q : batch) {
-        if (auto it = ahead.find(q->file); it != ahead.end() && it->second.pixels) {
-            q->pixels = std::move(it->second.pixels);
-            q->w = it->second.w;
-            q->h = it->second.h;
-            ahead.erase(it);
-            continue;
-        }
         auto bytes = RenderFiles::Read(q->file);
         if (!bytes) continue;
         todo.push_back(q);
@@ -309,6 +303,18 @@ void DecodeAhead(const std::vector<Pending*>& batch) {
         todo[i]->w = out[i].w;
         todo[i]->h = out[i].h;
     }
+}
+
+int LoadIndexNow(std::string_view indexPath);
+
+void EnsureIndex() {
+    auto& s = Store();
+    if (s.indexTried) return;
+    s.indexTried = true;
+    if (RenderFiles::Read(Sprites::DefaultIndexPath()))
+        LoadIndexNow(Sprites::DefaultIndexPath());
+    else
+        Log::Warning("精灵索引 {} 不存在: 美术资源尚未构建", Sprites::DefaultIndexPath());
 }
 
 }  // namespace
@@ -324,6 +330,7 @@ const char* DefaultIndexPath() {
 }
 
 const Sprite* Find(std::string_view name) {
+    JoinPrefetch();
     EnsureIndex();
     auto& s = Store();
     auto it = s.sprites.find(name);
@@ -350,6 +357,7 @@ const Sprite* Add(std::string_view name, int width, int height, const uint8_t* r
         Log::Error("精灵 \"{}\": 尺寸 {}x{} 无法放入 {} 像素的图集", name, width, height, kPage);
         return nullptr;
     }
+    JoinPrefetch();
     std::vector<uint8_t> flipped(size_t(width) * size_t(height) * 4);
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
@@ -360,6 +368,13 @@ const Sprite* Add(std::string_view name, int width, int height, const uint8_t* r
 
 int LoadIndex(std::string_view indexPath) {
     JoinPrefetch();
+    return LoadIndexNow(indexPath);
+}
+
+}  // namespace Sprites
+
+namespace {
+int LoadIndexNow(std::string_view indexPath) {
     auto& store = Store();
     store.indexTried = true;
     auto bytes = RenderFiles::Read(indexPath);
@@ -460,6 +475,20 @@ int LoadIndex(std::string_view indexPath) {
         entry.border = border;
         groups[size_t(at - groupKeys.begin())].push_back(std::move(entry));
     }
+    // The groups the first screen draws go first, in the order asked; the rest keep index order.
+    if (!store.placeFirst.empty()) {
+        std::vector<size_t> order(groups.size());
+        for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+        auto rank = [&](size_t g) {
+            auto it = std::find(store.placeFirst.begin(), store.placeFirst.end(), groupKeys[g]);
+            return size_t(it - store.placeFirst.begin());
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+        std::vector<std::vector<Pending>> sorted;
+        sorted.reserve(groups.size());
+        for (size_t g : order) sorted.push_back(std::move(groups[g]));
+        groups = std::move(sorted);
+    }
     // The images are decoded a batch of groups at a time, on every core, so the whole art never
     // sits in memory twice and the start does not wait on one core decoding it all. The placing
     // stays in index order on this thread, so the pages come out the same whatever the timing.
@@ -474,61 +503,52 @@ int LoadIndex(std::string_view indexPath) {
             }
             ++last;
         }
-        DecodeAhead(batch);
+        DecodeBatch(batch);
         for (size_t g = first; g < last; ++g) {
             pending = std::move(groups[g]);
             flush();
         }
         first = last;
     }
-    Ahead().byFile.clear();  // whatever the index did not name
     return added;
 }
+}  // namespace
+
+namespace Sprites {
 
 void Prefetch() {
     PrefetchState& p = Ahead();
     if (p.started || Store().indexTried) return;
     p.started = true;
 #ifndef __EMSCRIPTEN__
-    // Only plain file reads and decoding happen on this thread; the index is read again, checked
-    // and placed by LoadIndex on the main thread, which takes the pictures by file name.
     p.thread = std::thread([&p] {
-        const std::string index = DefaultIndexPath();
-        auto bytes = RenderFiles::Read(index);
-        if (!bytes) return;
-        nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-        if (doc.is_discarded() || !doc.is_array()) return;
-        const std::string folder = FolderOf(index);
-        std::vector<std::string> names;
-        std::vector<std::vector<uint8_t>> files;
-        for (const auto& e : doc) {
-            if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) continue;
-            const std::string file = e["file"].get<std::string>();
-            std::string path = file.size() && file[0] == '/' ? file : folder + file;
-            auto png = RenderFiles::Read(path);
-            if (!png) continue;
-            names.push_back(std::move(path));
-            files.push_back(std::move(*png));
-        }
-        std::vector<Decoded> out;
-        DecodeAll(files, out);
-        for (size_t i = 0; i < names.size(); ++i) p.byFile.emplace(std::move(names[i]), std::move(out[i]));
+        Log::DeferOnThisThread(&p.log);
+        EnsureIndex();
+        Log::DeferOnThisThread(nullptr);
     });
 #endif
 }
 
-const std::vector<std::shared_ptr<Texture>>& Pages() { return Store().pageTextures; }
+void PlaceFirst(std::vector<std::string> groups) {
+    JoinPrefetch();
+    Store().placeFirst = std::move(groups);
+}
+
+const std::vector<std::shared_ptr<Texture>>& Pages() {
+    JoinPrefetch();
+    return Store().pageTextures;
+}
 int PageSize() { return kPage; }
 
 void Reset() {
     JoinPrefetch();
-    Ahead().byFile.clear();
     Ahead().started = false;
     auto& s = Store();
     s.sprites.clear();
     s.pages.clear();
     s.pageTextures.clear();
     s.missingLogged.clear();
+    s.placeFirst.clear();
     s.indexTried = false;
 }
 

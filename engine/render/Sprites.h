@@ -47,14 +47,20 @@ const Sprite* Add(std::string_view name, int width, int height, const uint8_t* r
 int LoadIndex(std::string_view indexPath);
 // The index the build writes, loaded on the first Get/Find unless LoadIndex ran before.
 const char* DefaultIndexPath();
-// Starts decoding the default index's pictures on other threads (where the platform has them),
-// so a program can open its window meanwhile; the first Get/Find then only places them. The
-// result is the same as without it. Does nothing once the index has been loaded.
+// Starts loading the default index (reading, decoding, placing on the pages) on other threads
+// where the platform has them, so a program can open its window meanwhile; every call here waits
+// for it first, and what it reports is logged then. The result is the same as without it. Does
+// nothing once the index has been loaded.
 void Prefetch();
+// Groups (the name prefix before '_', or an index entry's "atlas") to place before all others, in
+// this order, so the pictures a program's first screen draws share the first page and that frame
+// sends one page to the device instead of every page. Set before the index loads (before Prefetch);
+// later it only applies to indexes loaded after.
+void PlaceFirst(std::vector<std::string> groups);
 // All pages created so far (for diagnostics and the atlas benchmark).
 const std::vector<std::shared_ptr<Texture>>& Pages();
 int PageSize();  // 2048
-// Forgets every sprite and page (test isolation).
+// Forgets every sprite and page, and the groups to place first (test isolation).
 void Reset();
 }  // namespace Sprites
 

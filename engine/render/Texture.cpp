@@ -1,6 +1,7 @@
 #include "render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <stb_image.h>
@@ -12,7 +13,8 @@
 namespace Engine {
 
 namespace {
-uint32_t g_nextTextureId = 1;
+// Atlas pages are made on the loading thread while the window opens.
+std::atomic<uint32_t> g_nextTextureId{1};
 }
 
 Texture::Texture(int width, int height, TextureFormat format, std::string name)

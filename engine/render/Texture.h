@@ -36,6 +36,11 @@ public:
     int DirtyBegin() const { return _dirtyBegin; }
     int DirtyEnd() const { return _dirtyEnd; }
     void ClearDirty() { _dirtyBegin = _dirtyEnd = 0; }
+    // Rows [0, LiveRows()) hold what is drawn from this texture; the rows above are never sampled,
+    // so a device may leave them undefined instead of uploading them. The whole texture unless the
+    // owner says less (an atlas page says how far its pictures reach).
+    int LiveRows() const { return _liveRows < 0 ? _height : _liveRows; }
+    void SetLiveRows(int rows) { _liveRows = rows < 0 ? -1 : (rows > _height ? _height : rows); }
 
     // Owned by the render device (a GL texture name); 0 before the first upload. The epoch names
     // the device that made it, so a handle from a lost context is never used by the next one.
@@ -49,6 +54,7 @@ private:
     uint32_t _id;
     std::vector<uint8_t> _pixels;
     int _dirtyBegin = 0, _dirtyEnd = 0;
+    int _liveRows = -1;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

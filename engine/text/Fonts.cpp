@@ -2,7 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #ifndef BF_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -66,16 +70,52 @@ void DropFace() {
     f.pageTextures.clear();
 }
 
+// The default face found and read on a thread of its own while the window opens (fontconfig's
+// start and a few megabytes of font file are otherwise paid in the first drawn frame).
+struct FacePrefetch {
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+    std::string path;
+    std::optional<std::vector<uint8_t>> bytes;
+};
+FacePrefetch& Ahead() {
+    static FacePrefetch* p = new FacePrefetch;
+    return *p;
+}
+// True when a prefetch ran: its path and bytes (none when the file could not be read) are taken.
+bool TakePrefetched(std::string& path, std::optional<std::vector<uint8_t>>& bytes) {
+#ifndef __EMSCRIPTEN__
+    if (!Ahead().thread.joinable()) return false;
+    Ahead().thread.join();
+    path = std::move(Ahead().path);
+    bytes = std::move(Ahead().bytes);
+    Ahead() = {};
+    return true;
+#else
+    (void)path;
+    (void)bytes;
+    return false;
+#endif
+}
+
+bool OpenFace(const std::string& path, std::optional<std::vector<uint8_t>> bytes);
+
 void EnsureFace() {
     auto& f = F();
     if (f.tried) return;
     f.tried = true;
-    std::string path = Fonts::LocateDefaultFace();
+    std::string path;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!TakePrefetched(path, bytes)) {
+        path = Fonts::LocateDefaultFace();
+        if (!path.empty()) bytes = RenderFiles::Read(path);
+    }
     if (path.empty()) {
         Log::Error("找不到中文字体（fontconfig 无 zh-cn 字体，且未设置 BREADFRONT_FONT）：文字将显示为方框");
         return;
     }
-    Fonts::LoadFace(path);
+    OpenFace(path, std::move(bytes));
 }
 
 bool SetSize(int px) {
@@ -222,7 +262,30 @@ std::string LocateDefaultFace() {
 #endif
 }
 
+void Prefetch() {
+#ifndef __EMSCRIPTEN__
+    if (F().tried || Ahead().thread.joinable()) return;
+    // Only fontconfig and a file read happen there; FreeType opens the face on the main thread.
+    Ahead().thread = std::thread([] {
+        FacePrefetch& a = Ahead();
+        a.path = LocateDefaultFace();
+        if (!a.path.empty()) a.bytes = RenderFiles::Read(a.path);
+    });
+#endif
+}
+
 bool LoadFace(const std::string& path) {
+    std::string ignoredPath;
+    std::optional<std::vector<uint8_t>> ignored;
+    TakePrefetched(ignoredPath, ignored);  // a face asked for by name wins over the default read ahead
+    F().tried = true;
+    return OpenFace(path, RenderFiles::Read(path));
+}
+
+}  // namespace Fonts
+
+namespace {
+bool OpenFace(const std::string& path, std::optional<std::vector<uint8_t>> bytes) {
     auto& f = F();
     f.tried = true;
     DropFace();
@@ -230,7 +293,6 @@ bool LoadFace(const std::string& path) {
         Log::Error("FreeType 初始化失败");
         return false;
     }
-    auto bytes = RenderFiles::Read(path);
     if (!bytes || bytes->empty()) {
         Log::Error("字体 {}: 文件无法读取，文字将显示为方框", path);
         return false;
@@ -251,6 +313,9 @@ bool LoadFace(const std::string& path) {
     if (!missing.empty()) Log::Warning("字体 {}: 缺少字形{}", path, missing);
     return true;
 }
+}  // namespace
+
+namespace Fonts {
 
 const std::string& FacePath() {
     EnsureFace();
@@ -268,6 +333,9 @@ const std::vector<std::shared_ptr<Texture>>& Pages() { return F().pageTextures; 
 int PageSize() { return kPage; }
 
 void Reset() {
+    std::string path;
+    std::optional<std::vector<uint8_t>> bytes;
+    TakePrefetched(path, bytes);
     DropFace();
     F().tried = false;
     F().stub = StubMode::Auto;

@@ -115,6 +115,9 @@ bool UsingStub();
 bool LoadFace(const std::string& path);
 // Finds the face through fontconfig (lang zh-cn), honouring BREADFRONT_FONT first.
 std::string LocateDefaultFace();
+// Finds and reads the default face on another thread (where the platform has threads), so a
+// program can open its window meanwhile; the first use then only opens it. Same face as without.
+void Prefetch();
 // Glyph pages so far (R8, 1024x1024).
 const std::vector<std::shared_ptr<Texture>>& Pages();
 int PageSize();

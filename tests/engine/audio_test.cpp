@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -562,4 +564,94 @@ TEST_F(AudioTest, WavWriterThatCannotOpenItsFileSaysWhy) {
     EXPECT_FALSE(writer.Error().empty());
     writer.Update(0.5);  // silent, like the null device
     EXPECT_EQ(writer.SecondsWritten(), 0);
+}
+
+// ---- the voice table of the software devices -----------------------------------------------------
+
+// The null device and the WAV writer hand out and honour handles alike. A handle stays its voice's
+// through a stop and a natural end, so a source that plays again finds its own voice and never a
+// newer one; a destroyed handle answers as no voice and ignores commands until its slot goes to the
+// next voice asked for, which starts with none of the old voice's settings.
+TEST(SoftwareVoiceTable, HandlesOutliveStopsAndEndsAndFreedSlotsAreReused) {
+    const fs::path wav = fs::temp_directory_path() / fs::path("bf_voices_" + std::to_string(::getpid()) + ".wav");
+    struct Device {
+        const char* name;
+        std::function<std::unique_ptr<SoftwareAudioDevice>()> make;
+    };
+    const Device devices[] = {
+        {"null", [] { return std::make_unique<NullAudioDevice>(); }},
+        {"wav-writer", [&] { return std::make_unique<WavWriterAudioDevice>(wav.string()); }},
+    };
+    auto shortClip = Constant("short", 0.25, 8000, 1000);
+    auto longClip = Constant("long", 1.0, 8000, 1000);
+    const Clip empty("empty", 8000, 1, {});
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        auto dev = d.make();
+        const uint32_t a = dev->CreateVoice(), b = dev->CreateVoice();
+        EXPECT_EQ(a, 1u);
+        EXPECT_EQ(b, 2u);
+        dev->Start(a, *longClip, 0, false, 1, 0.5f);
+        dev->Start(b, *shortClip, 0, false, 1, 0.25f);
+        dev->Stop(a);
+        EXPECT_FALSE(dev->State(a).playing);
+        EXPECT_EQ(dev->State(a).time, 0.0);
+        EXPECT_FLOAT_EQ(dev->Gain(a), 0.5f);  // stopped, and still its voice
+        for (int i = 0; i < 32; ++i) dev->Update(kDt);
+        EXPECT_FALSE(dev->State(b).playing);  // ran out of its 0.25 s
+        EXPECT_EQ(dev->State(b).time, 0.0);
+        EXPECT_FLOAT_EQ(dev->Gain(b), 0.25f);
+        const uint32_t c = dev->CreateVoice();
+        EXPECT_EQ(c, 3u);  // neither the stopped nor the finished voice's slot
+        dev->Start(b, *shortClip, 0.125, false, 1, 0.25f);
+        EXPECT_TRUE(dev->State(b).playing);
+        EXPECT_EQ(dev->State(b).time, 0.125);
+
+        dev->DestroyVoice(a);
+        EXPECT_EQ(dev->LiveVoices(), 2u);
+        dev->Start(a, *longClip, 0, true, 1, 1);
+        dev->SetGain(a, 0.9f);
+        EXPECT_FALSE(dev->State(a).playing);
+        EXPECT_EQ(dev->Gain(a), 0.0f);
+        EXPECT_EQ(dev->CreateVoice(), a);
+        EXPECT_FALSE(dev->State(a).playing);
+        EXPECT_FLOAT_EQ(dev->Gain(a), 1.0f);
+        for (uint32_t stray : {0u, 99u}) {
+            dev->Stop(stray);
+            dev->DestroyVoice(stray);
+            EXPECT_FALSE(dev->State(stray).playing) << stray;
+        }
+        EXPECT_EQ(dev->LiveVoices(), 3u);
+
+        // Starts and seeks land inside the clip; an empty clip never plays; a paused voice counts
+        // as playing and holds its place however long the device runs.
+        dev->Start(c, *longClip, 5.0, false, 1, 1);
+        EXPECT_TRUE(dev->State(c).playing);
+        EXPECT_EQ(dev->State(c).time, 1.0);
+        dev->Seek(c, -1);
+        EXPECT_EQ(dev->State(c).time, 0.0);
+        dev->Seek(c, 0.5);
+        EXPECT_EQ(dev->State(c).time, 0.5);
+        dev->Start(c, empty, 0, true, 1, 1);
+        EXPECT_FALSE(dev->State(c).playing);
+        dev->Start(c, *longClip, 0.25, false, 1, 1);
+        dev->Pause(c);
+        for (int i = 0; i < 128; ++i) dev->Update(kDt);
+        EXPECT_TRUE(dev->State(c).playing);
+        EXPECT_EQ(dev->State(c).time, 0.25);
+    }
+    fs::remove(wav);
+}
+
+// A voice limit counts the live voices: destroying one frees its place for the next.
+TEST(SoftwareVoiceTable, LimitCountsLiveVoices) {
+    NullAudioDevice dev(2);
+    EXPECT_EQ(dev.CreateVoice(), 1u);
+    EXPECT_EQ(dev.CreateVoice(), 2u);
+    EXPECT_EQ(dev.CreateVoice(), 0u);
+    dev.Stop(1);  // a stopped voice still holds its place
+    EXPECT_EQ(dev.CreateVoice(), 0u);
+    dev.DestroyVoice(1);
+    EXPECT_EQ(dev.CreateVoice(), 1u);
+    EXPECT_EQ(dev.CreateVoice(), 0u);
 }

@@ -3,16 +3,22 @@
 // for sample, and a broken file still reported on the main thread by the plain load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "audio/Clip.h"
 #include "audio/Clips.h"
 #include "log/Log.h"
 #include "render/Sprites.h"
 #include "render/Texture.h"
+#include "text/Text.h"
 
 using namespace Engine;
 
@@ -24,12 +30,28 @@ std::vector<std::vector<uint8_t>> PagePixels() {
     return pages;
 }
 
+std::vector<int> PageLiveRows() {
+    std::vector<int> rows;
+    for (const auto& page : Sprites::Pages()) rows.push_back(page->LiveRows());
+    return rows;
+}
+
+std::vector<std::string> IndexNames() {
+    std::ifstream in(Sprites::DefaultIndexPath());
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (doc.is_array())
+        for (const auto& e : doc) names.push_back(e.value("name", ""));
+    return names;
+}
+
 }  // namespace
 
 TEST(Prefetch, PicturesReadAheadPackTheSamePages) {
     Sprites::Reset();
     ASSERT_GT(Sprites::LoadIndex(Sprites::DefaultIndexPath()), 0);
     const auto plain = PagePixels();
+    const auto plainRows = PageLiveRows();
     const Sprite* plainBread = Sprites::Find("icon_bread");
     ASSERT_NE(plainBread, nullptr);
     const Vec4 uv = plainBread->uv;
@@ -42,6 +64,38 @@ TEST(Prefetch, PicturesReadAheadPackTheSamePages) {
     const auto ahead = PagePixels();
     ASSERT_EQ(ahead.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(ahead[i] == plain[i]) << "page " << i;
+    EXPECT_EQ(PageLiveRows(), plainRows);
+    Sprites::Reset();
+}
+
+// Only the rows of a page that pictures reach are sent to the device; a picture above them, or
+// the gutter its edge filters into, would be drawn from undefined rows.
+TEST(Prefetch, EveryPictureAndItsGutterLieInTheRowsItsPageUploads) {
+    Sprites::Reset();
+    ASSERT_GT(Sprites::LoadIndex(Sprites::DefaultIndexPath()), 0);
+    const int size = Sprites::PageSize();
+    std::map<const Texture*, int> highest;  // the highest row a picture's gutter reaches, per page
+    int checked = 0;
+    for (const std::string& name : IndexNames()) {
+        const Sprite* s = Sprites::Find(name);
+        if (!s) continue;
+        const int top = int(std::lround(s->uv.w * size));
+        EXPECT_LE(top + 2, s->texture->LiveRows()) << name;
+        highest[s->texture.get()] = std::max(highest[s->texture.get()], top + 2);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    for (const auto& page : Sprites::Pages())
+        EXPECT_EQ(page->LiveRows(), highest[page.get()]) << page->Name() << ": no empty rows sent";
+
+    // A picture added later raises its page's rows and marks them for upload, gutter included.
+    std::vector<uint8_t> px(size_t(64) * 64 * 4, 255);
+    const Sprite* late = Sprites::Add("prefetch_late", 64, 64, px.data());
+    ASSERT_NE(late, nullptr);
+    const int lateTop = int(std::lround(late->uv.w * size));
+    EXPECT_GE(late->texture->LiveRows(), lateTop + 2);
+    EXPECT_LE(late->texture->DirtyBegin(), int(std::lround(late->uv.y * size)) - 2);
+    EXPECT_GE(late->texture->DirtyEnd(), lateTop + 2);
     Sprites::Reset();
 }
 
@@ -67,4 +121,24 @@ TEST(Prefetch, SoundsReadAheadAreTheSameClipsAndABrokenOneIsStillReported) {
     Clips::DropPrefetched();
     Clips::SetSearchPaths(Clips::DefaultSearchPaths());
     std::filesystem::remove_all(dir);
+}
+
+// The default face read ahead is the face found without reading ahead; a face asked for by name
+// after the read-ahead started still wins, and a reset drops what was read.
+TEST(Prefetch, TheFontReadAheadIsTheDefaultFaceAndANamedFaceWins) {
+    Fonts::Reset();
+    const std::string expected = Fonts::LocateDefaultFace();
+    Fonts::Prefetch();
+    EXPECT_EQ(Fonts::FacePath(), expected);
+    EXPECT_EQ(Fonts::HasFace(), !expected.empty());
+
+    Fonts::Reset();
+    Fonts::Prefetch();
+    EXPECT_FALSE(Fonts::LoadFace("/nonexistent/font.ttf")) << "the named face is tried, not the one read ahead";
+    EXPECT_EQ(Fonts::FacePath(), "");
+    Fonts::Reset();
+    Fonts::Prefetch();
+    Fonts::Reset();
+    EXPECT_EQ(Fonts::FacePath(), expected) << "found again after a reset dropped the read-ahead";
+    Fonts::Reset();
 }

@@ -3,6 +3,9 @@
 // button is pressed, and the zoom back out of the door on the way home.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "Commons/Sounds/SoundManager.h"
 #include "Manager/SceneManager.h"
 #include "Manager/Scenes/GameSceneBuilder.h"
@@ -16,6 +19,8 @@
 #include "core/Core.h"
 #include "input/Input.h"
 #include "prefs/Prefs.h"
+#include "render/Renderer.h"
+#include "render/Sprites.h"
 #include "scenes/Scenes.h"
 #include "time/Time.h"
 #include "ui/Button.h"
@@ -183,4 +188,29 @@ TEST_F(HomeSceneTest, TheHomeMusicPlaysAndTheDialogueFollowsASecondLaterUnlessSt
         EXPECT_EQ(bool(sound->CurrentUiVoice()), !pressEarly);
         app.RunFor(4);  // let a started change finish before the next round
     }
+}
+
+// The title's pictures are placed first, on the first two atlas pages, so the first frame the
+// player sees sends only those to the device (on a software renderer each page costs about 12 ms
+// of the start); a picture from another group added to the title would bring in a third page.
+TEST_F(HomeSceneTest, TheTitleDrawsEveryPictureFromTheFirstTwoAtlasPages) {
+    Engine::Sprites::Reset();
+    Engine::Sprites::PlaceFirst(Manager::Scenes::HomeSceneBuilder::ArtGroups());
+    auto atlasPagesDrawn = [] {
+        std::set<std::string> pages;
+        for (const Engine::PassRecord& pass : Engine::Render::LastFrame().passes)
+            for (const Engine::Batch& b : pass.batches)
+                if (b.texture && b.texture->Name().rfind("atlas", 0) == 0) pages.insert(b.texture->Name());
+        return pages;
+    };
+    HomeScene* home = LoadHome();
+    ASSERT_NE(home, nullptr);
+    app.Step();
+    const std::set<std::string> firstTwo{"atlas0", "atlas1"};
+    EXPECT_EQ(atlasPagesDrawn(), firstTwo) << "with the first-run statement";
+    home->Statement()->OnConfirm();
+    app.RunFor(3);
+    EXPECT_EQ(atlasPagesDrawn(), firstTwo) << "the title, blinking";
+    EXPECT_GT(Engine::Sprites::Pages().size(), 2u) << "the rest of the art waits for later frames";
+    Engine::Sprites::Reset();
 }

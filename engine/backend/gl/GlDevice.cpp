@@ -202,6 +202,12 @@ public:
         Copy(_world.tex, _frame.fbo);
     }
 
+    bool Upload(const Texture& t) override {
+        if (t.deviceHandle && t.deviceEpoch == _epoch) return false;
+        Bind(0, &t);
+        return true;
+    }
+
     void ReleaseTexture(Texture& t) override {
         if (t.deviceHandle && t.deviceEpoch == _epoch) {
             GLuint h = t.deviceHandle;
@@ -328,8 +334,13 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Rows nothing is drawn from stay undefined rather than being sent (the empty top of
+            // an atlas page).
+            const int live = t->LiveRows();
             glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, fmt, GL_UNSIGNED_BYTE,
-                         t->Pixels().data());
+                         live == t->Height() ? t->Pixels().data() : nullptr);
+            if (live > 0 && live < t->Height())
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->Width(), live, fmt, GL_UNSIGNED_BYTE, t->Pixels().data());
             t->deviceHandle = h;
             t->deviceEpoch = _epoch;
             t->ClearDirty();

@@ -214,6 +214,13 @@ void HomeSceneBuilder::Build() {
     Core::ToolKits::Log::Info("HomeScene: scene built");
 }
 
+std::vector<std::string> HomeSceneBuilder::ArtGroups() {
+    // The figures' rigs draw from their own groups: keep this list with the spots above. Together
+    // they are a little more than one page holds; in this order the artwork, the figures and the
+    // icons fill the first page and the interface opens the second.
+    return {"home", "lobber", "baker", "bard", "cheems", "icon", "ui"};
+}
+
 BF_REGISTER_SCENE(SceneManager::HomeSceneName, &HomeSceneBuilder::Build);
 
 }  // namespace Manager::Scenes
