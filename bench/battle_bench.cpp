@@ -56,13 +56,34 @@
 #include "scenes/Scenes.h"
 #include "tween/Tween.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BF_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define BF_CALLGRIND_TOGGLE() ((void)0)
+#endif
+
 namespace {
 using namespace Engine;
 using Clock = std::chrono::steady_clock;
 
 // Frame marks: the end of the tween phase splits game logic from the rest of the frame.
 Clock::time_point g_logicEnd;
-void MarkLogicEnd() { g_logicEnd = Clock::now(); }
+// BREADFRONT_CALLGRIND_LOGIC=1 under valgrind --tool=callgrind --collect-atstart=no: only the logic
+// of the measured frames is counted, so the instruction total divided by the frames is the logic's
+// cost per frame, free of the noise of a shared machine's clock.
+const bool g_callgrindLogic = [] {
+    const char* v = std::getenv("BREADFRONT_CALLGRIND_LOGIC");
+    return v && *v == '1';
+}();
+bool g_collecting = false;  // inside a measured frame's logic, counted
+void MarkLogicEnd() {
+    g_logicEnd = Clock::now();
+    if (g_collecting) {
+        BF_CALLGRIND_TOGGLE();
+        g_collecting = false;
+    }
+}
 
 constexpr float kDurable = 1000000;  // health nobody gets through in a benchmark run
 
@@ -186,6 +207,10 @@ struct Board {
 
 // One measured frame, out of line so a profiler or callgrind (--toggle-collect) can single it out.
 [[gnu::noinline]] void MeasuredFrame(bool gl) {
+    if (g_callgrindLogic) {
+        BF_CALLGRIND_TOGGLE();
+        g_collecting = true;
+    }
     App::Frame(1.0 / 60);
     if (gl) Backend::Swap();
 }
@@ -200,7 +225,8 @@ double Percentile(std::vector<double> v, double q) {
 enum class Timed { Logic, Frame };
 
 // Every run measures the same ten seconds of the battle (20 s to 30 s), so the figures compare.
-// BREADFRONT_BATTLE_FRAMES=N measures the first N of them instead (under callgrind, say).
+// BREADFRONT_BATTLE_FRAMES=N measures the first N of them instead (under callgrind, say; see
+// BREADFRONT_CALLGRIND_LOGIC above for the logic alone).
 const int kFrames = [] {
     const char* n = std::getenv("BREADFRONT_BATTLE_FRAMES");
     const int v = n ? std::atoi(n) : 0;

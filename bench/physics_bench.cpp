@@ -112,7 +112,7 @@ void BM_RowRays_Ours_MoveBeforeEachRay(benchmark::State& state) {
     OurBoard board(bodies);
     float wobble = 0;
     for (auto _ : state) {
-        wobble = -wobble + 1e-4f;
+        wobble = wobble > 0 ? -1e-4f : 1e-4f;  // there and back, a real move each time
         for (size_t i = 0; i < rays.size(); ++i) {
             const Ray& r = rays[i];
             board.characters[i]->Translate({wobble, 0, 0});
@@ -123,7 +123,35 @@ void BM_RowRays_Ours_MoveBeforeEachRay(benchmark::State& state) {
     }
     state.counters["rays/s"] = benchmark::Counter(double(rays.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RowRays_Ours_MoveBeforeEachRay)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowRays_Ours_MoveBeforeEachRay)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The battle's other churn: between two rays something without a collider comes or goes (a damage
+// number, an effect, a pooled projectile), besides the caster's own step. None of it changes what a
+// ray can hit, so the rays must cost what they cost on a still board plus the one moved body.
+void BM_RowRays_Ours_ChurnBeforeEachRay(benchmark::State& state) {
+    std::vector<Body> bodies;
+    std::vector<Ray> rays;
+    MakeBoard(int(state.range(0)), bodies, rays);
+    OurBoard board(bodies);
+    Node* effects = Node::CreateRoot("Effects");
+    std::vector<Node*> numbers;
+    for (int i = 0; i < 32; ++i) numbers.push_back(effects->CreateChild("DamageNumber"));
+    float wobble = 0;
+    for (auto _ : state) {
+        wobble = wobble > 0 ? -1e-4f : 1e-4f;  // there and back, a real move each time
+        for (size_t i = 0; i < rays.size(); ++i) {
+            const Ray& r = rays[i];
+            Node* number = numbers[i % numbers.size()];
+            number->Activate(!number->ActiveFlag());
+            board.characters[i]->Translate({wobble, 0, 0});
+            auto hit = Physics::CastRay({r.x, r.y}, {r.dir, 0}, kRayLength,
+                                        r.fromAlly ? board.enemyMask : board.allyMask);
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.counters["rays/s"] = benchmark::Counter(double(rays.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RowRays_Ours_ChurnBeforeEachRay)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 #ifdef BF_HAVE_BOX2D
 // Closest hit among fixtures whose category matches the mask, as the row ray needs.
@@ -230,10 +258,12 @@ void MixedQueries(benchmark::State& state, bool moveBetween) {
     std::vector<Vec2> points;
     for (int i = 0; i < 64; ++i) points.push_back({-9 + 18 * rng.Unit(), -4 + 7 * rng.Unit()});
     size_t found = 0;
+    float wobble = 0;
     for (auto _ : state) {
+        wobble = wobble > 0 ? -1e-4f : 1e-4f;  // a real move each time: setting the place a node has is none
         for (size_t i = 0; i < points.size(); ++i) {
             Vec2 p = points[i];
-            if (moveBetween) scene.movers[i % scene.movers.size()]->Translate({0, 0, 0.0f});
+            if (moveBetween) scene.movers[i % scene.movers.size()]->Translate({wobble, 0, 0});
             found += Physics::AtPoint(p, {scene.cellMask, true}, std::span<Collider*>(buf, 1));
             found += Physics::AtPoint(p, {scene.clickMask, true}, std::span<Collider*>(buf, 1));
             found += Physics::InCircle(p, 1.5f, {scene.hitMask, true}, buf);

@@ -108,7 +108,7 @@ void CallHook(Component* c, const char* what, void (Component::*hook)()) {
 }  // namespace
 
 struct CoreAccessImpl {
-    static void SetMoved(Node* n, uint64_t stamp) { n->_moved = stamp; }
+    static void ReportColliderChange(Node* n) { n->ReportColliderChange(); }
     static bool ShouldBeLive(const Component* c) {
         const Node* n = c->_node;
         return c->_created && c->_enabled && !c->_destroyRequested && n && n->_activeInHierarchy &&
@@ -143,7 +143,8 @@ struct CoreAccessImpl {
         if (n->_destroyRequested) return;
         bool want = WantsActive(n);
         if (want == n->_activeInHierarchy) return;
-        ++Detail::treeVersion, ++Detail::structureVersion;
+        ++Detail::treeVersion;
+        n->ReportColliderChange();
         if (want) {
             n->_activeInHierarchy = true;
             for (size_t i = 0; i < n->_components.size(); ++i) {
@@ -170,16 +171,18 @@ struct CoreAccessImpl {
 
     static void MarkDestroyed(Node* n) {
         if (n->_destroyRequested) return;
-        ++Detail::treeVersion, ++Detail::structureVersion;
+        ++Detail::treeVersion;
         n->_destroyRequested = true;
+        n->ReportColliderChange();
         ++n->_lifeEpoch;
         for (auto& c : n->_components) c->_destroyRequested = true;
         for (Node* child : n->_children) MarkDestroyed(child);
     }
 
     static void MarkComponentDestroyed(Component* c) {
-        ++Detail::treeVersion, ++Detail::structureVersion;
+        ++Detail::treeVersion;
         c->_destroyRequested = true;
+        if (c->_node && (c->Marks() & Component::ColliderMark)) c->_node->ReportColliderChange();
     }
 
     static void RunDestroyHooks(Component* c) {
@@ -222,9 +225,28 @@ struct CoreAccessImpl {
         c->_destroyHooksRan = false;
         c->_destroyRequested = false;
         c->_updateOrder = 0;
-        ++Detail::treeVersion, ++Detail::structureVersion;
-        n->_marks |= c->Marks();
+        ++Detail::treeVersion;
+        const uint32_t marks = c->Marks();
+        n->_marks |= marks;
+        n->NoteMarksBelow(marks);
         n->_components.push_back(std::move(c));
+        if (marks & Component::ColliderMark) n->ReportColliderChange();
+    }
+
+    // A move of n reaches the colliders at and below it: only the subtrees that ever held one are
+    // walked, and those reported since the collider cache's last query are reported already.
+    static void ReportMovedColliders(Node* n, std::vector<Node*>& stack) {
+        stack.clear();
+        stack.push_back(n);
+        while (!stack.empty()) {
+            Node* m = stack.back();
+            stack.pop_back();
+            m->_moveReported = Detail::moveCounter;
+            m->ReportColliderChange();
+            for (Node* c : m->_children)
+                if ((c->_marksBelow & Component::ColliderMark) && c->_moveReported <= Detail::moveSeen)
+                    stack.push_back(c);
+        }
     }
 
     static void InsertStarted(Component* c) {
@@ -305,8 +327,9 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
-    ++Detail::treeVersion, ++Detail::structureVersion;
+    ++Detail::treeVersion;
     _enabled = enabled;
+    if (_node && (Marks() & ColliderMark)) I::ReportColliderChange(_node);
     if (_node) I::Refresh(this);
 }
 
@@ -360,8 +383,9 @@ void Node::SetLayer(int layer) {
         Log::Error("Node '{}': layer {} out of range 0..31, kept {}", Path(), layer, _layer);
         return;
     }
-    ++Detail::treeVersion, ++Detail::structureVersion;
+    ++Detail::treeVersion;
     _layer = layer;
+    ReportColliderChange();
 }
 
 Node* Node::Child(std::string_view name) const {
@@ -416,12 +440,13 @@ void Node::SetParent(Node* parent, bool keepWorld) {
     float worldRot = Rotation();
     Vec3 worldScale = WorldScale();
 
-    ++Detail::treeVersion, ++Detail::structureVersion;
+    ++Detail::treeVersion;
     I::Detach(this);
     _persistent = false;
     if (parent) {
         _parent = parent;
         parent->_children.push_back(this);
+        parent->NoteMarksBelow(_marksBelow);
     } else {
         S().sceneRoots.push_back(this);
     }
@@ -445,8 +470,8 @@ void Node::SetParent(Node* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         _localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
         ++Detail::treeVersion;
-        MarkMoved();
     }
+    MarkMoved();  // the world transform follows the new parent (or, kept, was just rewritten)
     I::RefreshActive(this);
 }
 
@@ -471,35 +496,52 @@ Vec3 Rotate(Vec3 p, float degrees) {
 }
 }  // namespace
 
+void Node::MarkMoved() {
+    _moved = ++Detail::moveCounter;
+    if (!(_marksBelow & Component::ColliderMark) || _moveReported > Detail::moveSeen) return;
+    static std::vector<Node*>* stack = new std::vector<Node*>;  // kept: no allocation once grown
+    I::ReportMovedColliders(this, *stack);
+}
+
+uint64_t Node::MoveStamp() const {
+    uint64_t stamp = 0;
+    for (const Node* n = this; n; n = n->_parent) stamp = std::max(stamp, n->_moved);
+    return stamp;
+}
+
+void Node::NoteMarksBelow(uint32_t marks) {
+    // Ancestors hold every mark their descendants hold, so the walk stops at the first that has them.
+    for (Node* n = this; n && (n->_marksBelow & marks) != marks; n = n->_parent) n->_marksBelow |= marks;
+}
+
 namespace {
-void StampSubtree(Node* n, uint64_t stamp, std::vector<Node*>& stack) {
-    stack.clear();
-    stack.push_back(n);
-    while (!stack.empty()) {
-        Node* m = stack.back();
-        stack.pop_back();
-        CoreAccessImpl::SetMoved(m, stamp);
-        for (size_t i = 0, k = m->ChildCount(); i < k; ++i) {
-            Node* c = m->ChildAt(i);
-            if (c->MoveStamp() <= Detail::moveSeen) stack.push_back(c);  // else stamped since, with its subtree
-        }
-    }
+// Setting a transform to the value it has is no move: characters set their place every frame,
+// standing or not, and a move costs every cache of world data below them. Compared bit for bit,
+// so a change of the sign of a zero is still a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
 
-void Node::MarkMoved() {
-    if (_moved > Detail::moveSeen) return;  // stamped since the last read, and so is the subtree
-    if (_children.empty()) {
-        _moved = ++Detail::moveCounter;
-        return;
-    }
-    static std::vector<Node*>* stack = new std::vector<Node*>;  // kept: no allocation once grown
-    StampSubtree(this, ++Detail::moveCounter, *stack);
+void Node::SetLocalPosition(Vec3 p) {
+    if (SameBits(p, _localPos)) return;
+    _localPos = p;
+    ++Detail::treeVersion;
+    MarkMoved();
 }
-
-void Node::SetLocalPosition(Vec3 p) { _localPos = p; ++Detail::treeVersion; MarkMoved(); }
-void Node::SetLocalRotation(float degrees) { _localRot = degrees; ++Detail::treeVersion; MarkMoved(); }
-void Node::SetLocalScale(Vec3 s) { _localScale = s; ++Detail::treeVersion; MarkMoved(); }
+void Node::SetLocalRotation(float degrees) {
+    if (SameBits(degrees, _localRot)) return;
+    _localRot = degrees;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
+void Node::SetLocalScale(Vec3 s) {
+    if (SameBits(s, _localScale)) return;
+    _localScale = s;
+    ++Detail::treeVersion;
+    MarkMoved();
+}
 
 const Node::WorldCache& Node::World() const {
     if (_world.version == Detail::treeVersion) return _world;
@@ -532,17 +574,9 @@ const Node::WorldCache& Node::World() const {
 }
 
 Vec3 Node::Position() const { return World().t; }
-void Node::SetPosition(Vec3 p) {
-    _localPos = _parent ? _parent->WorldToLocal(p) : p;
-    ++Detail::treeVersion;
-    MarkMoved();
-}
+void Node::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->WorldToLocal(p) : p); }
 float Node::Rotation() const { return World().rotation; }
-void Node::SetRotation(float degrees) {
-    _localRot = _parent ? degrees - _parent->Rotation() : degrees;
-    ++Detail::treeVersion;
-    MarkMoved();
-}
+void Node::SetRotation(float degrees) { SetLocalRotation(_parent ? degrees - _parent->Rotation() : degrees); }
 Vec3 Node::WorldScale() const { return World().scale; }
 void Node::Translate(Vec3 delta) { SetPosition(Position() + delta); }
 
@@ -739,6 +773,7 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     if (parent) {
         root->_parent = parent;
         parent->_children.push_back(root);
+        parent->NoteMarksBelow(root->_marksBelow);
         if (parent->_isTemplate) {
             std::vector<Node*> all;
             I::CollectPreOrder(root, all);
@@ -757,7 +792,7 @@ Handle<Node> Clone(const Node& tmpl, Node* parent, std::string name) {
     for (Node* n : order)
         for (auto& c : n->_components) comps.emplace_back(c.get());
     CloneBuilder::CreateAll(comps);
-    ++Detail::treeVersion, ++Detail::structureVersion;
+    ++Detail::treeVersion;
     if (Node* r = result.Get()) I::RefreshActive(r);
     return result;
 }

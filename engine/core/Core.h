@@ -36,17 +36,21 @@ inline void NoteHandleCopy(void* handleAddress) {
     if (cloneRecording) RecordHandleCopy(handleAddress);
 }
 // Bumped by every change that moves, re-parents, re-layers, (de)activates, enables or destroys
-// anything. Caches of derived world data (collider shapes) compare it instead of re-reading the
-// whole tree on every query. structureVersion leaves out plain moves: it changes with parents,
-// layers, activation, enabling, added components and destruction.
+// anything: the nodes' cached world transforms compare it.
 inline uint64_t treeVersion = 1;
-inline uint64_t structureVersion = 1;
-// Move stamps, so a cache of world data redoes only what moved: a plain move stamps the node and
-// its subtree with ++moveCounter (Node::MoveStamp). A cache taken at stamp S is stale for a node
-// whose stamp is above S. moveSeen is the stamp of the newest such cache: a node already stamped
-// above it has its whole subtree stamped above it too, so marking it again stops at once (an
-// animated chain of nodes, set parent first, marks each subtree once per read, not per set).
+// Every plain move takes the next stamp (Node::MoveStamp).
 inline uint64_t moveCounter = 1;
+// The collider cache (physics) keeps the world shapes of the colliders that count, and is told of
+// exactly the nodes carrying a collider (Component::ColliderMark) whose shapes or standing may have
+// changed: moved (the node or an ancestor), (de)activated, enabled or disabled, re-layered,
+// destroyed, or given a collider. It queues them and brings them up to date at the next query of
+// their layer, so its cost follows the changes, not the number of colliders. Null until the first
+// collider exists.
+inline void (*colliderNodeChanged)(Node& node) = nullptr;
+// The moveCounter value at the collider cache's last query: a node whose subtree was reported after
+// it (Node::_moveReported) has all its colliders queued still, so another move before the next
+// query does not walk it again (an animated chain of nodes, set parent first, walks each subtree
+// once per query, not once per set).
 inline uint64_t moveSeen = 0;
 }  // namespace Detail
 
@@ -143,7 +147,7 @@ public:
     virtual std::unique_ptr<Component> CloneNew() const = 0;
     // Marks for kinds of component that passes look for on many nodes (see Node::MayHave); a node
     // carries the union of its components' marks, so a pass skips the nodes that cannot have one.
-    enum Mark : uint32_t { DrawGroupMark = 1 };
+    enum Mark : uint32_t { DrawGroupMark = 1, ColliderMark = 2 };
     virtual uint32_t Marks() const { return 0; }
 
     // Hooks, all optional. See the frame order: OnCreate once after the whole (cloned) tree exists,
@@ -230,9 +234,9 @@ public:
     void Translate(Vec3 delta);          // in world space
     Vec3 LocalToWorld(Vec3 p) const;
     Vec3 WorldToLocal(Vec3 p) const;
-    // Stamp of the last plain move of this node or an ancestor (see Detail::moveCounter).
-    // Re-parenting, activation and creation change Detail::structureVersion instead.
-    uint64_t MoveStamp() const { return _moved; }
+    // Stamp of the last plain move of this node or an ancestor (see Detail::moveCounter), for
+    // diagnostics: walks up the parents.
+    uint64_t MoveStamp() const;
 
     // Components.
     template <class T, class... A> T* Add(A&&... args);
@@ -260,6 +264,10 @@ private:
     Node() = default;
     Component* AddComponent(std::unique_ptr<Component> c);
     void MarkMoved();
+    void NoteMarksBelow(uint32_t marks);  // this node and its ancestors may now carry them below
+    void ReportColliderChange() {
+        if ((_marks & Component::ColliderMark) && Detail::colliderNodeChanged) Detail::colliderNodeChanged(*this);
+    }
 
     std::string _name;
     std::string _tag;
@@ -276,8 +284,10 @@ private:
     Vec3 _localPos{};
     float _localRot = 0;
     Vec3 _localScale{1, 1, 1};
-    uint64_t _moved = 0;
-    uint32_t _marks = 0;  // union of the attached components' Marks()
+    uint64_t _moved = 0;          // stamp of the last plain move of this node itself
+    uint64_t _moveReported = 0;   // moveCounter when a move last reported this subtree's colliders
+    uint32_t _marks = 0;          // union of the attached components' Marks()
+    uint32_t _marksBelow = 0;     // union of _marks at and below this node, ever (never cleared)
 
     // World transform, valid while Detail::treeVersion is unchanged: the render, pointer and
     // physics passes read it for many nodes without anything moving in between.

@@ -38,7 +38,7 @@ void Collider::Fail(const char* field, const char* why) {
     _empty = true;
 }
 
-void Collider::Changed() { PhysicsDetail::ShapeChanged(); }
+void Collider::Changed() { PhysicsDetail::ShapeChanged(this); }
 
 void Collider::SetCircle(float radius, Vec2 offset) {
     _shape = ColliderShape::Circle;

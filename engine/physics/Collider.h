@@ -11,6 +11,9 @@
 #include "core/Core.h"
 
 namespace Engine {
+namespace PhysicsDetail {
+struct Filing;
+}
 
 enum class ColliderShape : uint8_t { Circle, Box, Polygon };
 
@@ -36,6 +39,8 @@ public:
     explicit Collider(Polygon polygon);
     Collider(const Collider& other);  // a clone: same shape, a new place in the creation order
     ~Collider() override;
+    // The core reports the nodes carrying this mark to the query cache when they move or change.
+    uint32_t Marks() const override { return ColliderMark; }
 
     ColliderShape Shape() const { return _shape; }
     // Bad values (negative or not finite, a polygon under three points) are logged and replaced
@@ -70,6 +75,7 @@ public:
     uint64_t CreationOrder() const { return _order; }
 
 private:
+    friend struct PhysicsDetail::Filing;
     void Changed();
     void Fail(const char* field, const char* why);
 
@@ -81,6 +87,15 @@ private:
     bool _sensor = false;
     bool _empty = false;  // a rejected shape
     uint64_t _order = 0;
+
+    // Kept by the query cache (Physics.cpp), never copied: where the world shape is filed.
+    static constexpr uint32_t NotQueued = ~0u;
+    uint32_t _queueIndex = NotQueued;  // place in the cache's list of colliders to bring up to date
+    uint32_t _filedIndex = 0;          // place in the filed layer's circle or polygon list
+    int8_t _queueLayer = -1;           // the layer whose queue holds it
+    int8_t _filedLayer = -1;           // -1: not filed (does not count, or an empty shape)
+    bool _filedCircle = false;
+    std::vector<Vec2> _worldPoints;    // box and polygon outline in world space, when filed
 };
 
 }  // namespace Engine

@@ -8,18 +8,31 @@
 #include "physics/PhysicsInternal.h"
 
 namespace Engine {
-namespace {
+namespace PhysicsDetail {
+// The cache's own fields on each collider (a friend of Collider).
+struct Filing {
+    static constexpr uint32_t NotQueued = Collider::NotQueued;
+    static uint32_t& QueueIndex(Collider& c) { return c._queueIndex; }
+    static int8_t& QueueLayer(Collider& c) { return c._queueLayer; }
+    static int8_t& Layer(Collider& c) { return c._filedLayer; }
+    static uint32_t& Index(Collider& c) { return c._filedIndex; }
+    static bool& Circle(Collider& c) { return c._filedCircle; }
+    static std::vector<Vec2>& Points(Collider& c) { return c._worldPoints; }
+};
+}  // namespace PhysicsDetail
 
-// The world shapes of every counting collider, binned by layer, so a query reads flat arrays.
-// Two levels of staleness, both checked on every query so it sees every earlier change:
-// - the bins (which colliders count, on which layer) follow parents, layers, activation,
-//   enabling and destruction, and the colliders' own changes;
-// - a layer's shapes follow moves too, brought up to date only when a query asks for that layer,
-//   and then only the shapes whose node moved (its move stamp is past the layer's) are recomputed.
-//   Characters move every frame between their rays, and a ray asks for the opposite side only;
-//   recomputing every shape of the layer for each ray made a frame's cost grow with the square of
-//   the characters on the board.
-//
+namespace {
+using Filing = PhysicsDetail::Filing;
+
+// The world shapes of every counting collider, filed by layer in creation order, so a query reads
+// flat arrays. They are kept up to date by the changes alone: the core reports every node carrying
+// a collider that moves (itself or an ancestor), is (de)activated, enabled or disabled,
+// re-layered, destroyed or given a collider, and a collider reports its own shape and sensor
+// changes. Each reported collider is queued once, on the layer it is on now, and the next query
+// asking for that layer refiles exactly the queued ones (counts or not, its shape now). A query's
+// bookkeeping therefore costs what changed on its layers since, however many colliders there are:
+// characters move every frame between their rays, a ray asks for the other side only, and damage
+// numbers, effects and pooled objects come and go all the time without a collider among them.
 struct CircleMeta {
     float z;
     bool sensor;
@@ -29,25 +42,27 @@ struct CircleMeta {
 struct CircleList {
     std::vector<float> x, y, r;
     std::vector<CircleMeta> meta;
-    void clear() {
-        x.clear();
-        y.clear();
-        r.clear();
-        meta.clear();
-    }
     size_t size() const { return x.size(); }
+    void insert(size_t at, float cx, float cy, float cr, const CircleMeta& m) {
+        x.insert(x.begin() + std::ptrdiff_t(at), cx);
+        y.insert(y.begin() + std::ptrdiff_t(at), cy);
+        r.insert(r.begin() + std::ptrdiff_t(at), cr);
+        meta.insert(meta.begin() + std::ptrdiff_t(at), m);
+    }
+    void erase(size_t at) {
+        x.erase(x.begin() + std::ptrdiff_t(at));
+        y.erase(y.begin() + std::ptrdiff_t(at));
+        r.erase(r.begin() + std::ptrdiff_t(at));
+        meta.erase(meta.begin() + std::ptrdiff_t(at));
+    }
 };
 struct PolyEntry {
     float minX, minY, maxX, maxY, z;
-    uint32_t first, count;
+    const Vec2* points;  // the collider's world outline (Filing::Points), refreshed with the entry
+    uint32_t count;
     uint64_t order;
     Collider* collider;
     bool sensor;
-};
-struct Slot {
-    enum Kind : uint8_t { Empty, Circle, Poly };
-    Kind kind;
-    uint32_t index;  // into the layer's circles or polys
 };
 struct Candidate {
     float z;
@@ -56,23 +71,13 @@ struct Candidate {
 };
 
 struct Registry {
-    std::vector<Collider*> all;  // creation order
+    size_t alive = 0;
     uint64_t nextOrder = 0;
-    uint64_t ownVersion = 1;  // register, unregister, shape and sensor changes
-
-    // Bins: the counting colliders of each layer, in creation order.
-    uint64_t binnedStructure = 0, binnedOwn = 0, binGeneration = 0;
-    uint32_t binnedLayers = 0;
-    std::array<std::vector<Collider*>, 32> bins;
-
-    // Shapes, per layer, built for binGeneration and current up to the move stamp shapeMoves.
-    std::array<uint64_t, 32> shapeGeneration{}, shapeMoves{};
-    std::array<std::vector<Slot>, 32> slots;  // per bin entry: where its shape sits
-    std::vector<Vec2> scratchPoints;
+    std::array<std::vector<Collider*>, 32> queues;  // per layer: reported since its last query
+    uint32_t queuedLayers = 0;                      // layers with a non-empty queue
     uint32_t circleLayers = 0, polyLayers = 0;  // layers with entries
     std::array<CircleList, 32> circles;
     std::array<std::vector<PolyEntry>, 32> polys;
-    std::array<std::vector<Vec2>, 32> points;  // polygon outlines of each layer
     std::vector<Candidate> candidates;
 };
 Registry& R() {
@@ -81,118 +86,157 @@ Registry& R() {
     return *r;
 }
 
-void Rebin(Registry& r) {
-    for (uint32_t m = r.binnedLayers; m; m &= m - 1) r.bins[size_t(std::countr_zero(m))].clear();
-    r.binnedLayers = 0;
-    for (Collider* c : r.all) {
-        if (!c->Counts() || c->IsEmpty()) continue;
-        int layer = c->Layer() & 31;
-        r.bins[size_t(layer)].push_back(c);
-        r.binnedLayers |= 1u << layer;
-    }
-    r.binnedStructure = Detail::structureVersion;
-    r.binnedOwn = r.ownVersion;
-    ++r.binGeneration;
+// Where a collider of that creation order goes in its layer's list, sorted by order.
+size_t CircleSlot(const CircleList& l, uint64_t order) {
+    return size_t(std::lower_bound(l.meta.begin(), l.meta.end(), order,
+                                   [](const CircleMeta& m, uint64_t o) { return m.order < o; }) -
+                  l.meta.begin());
+}
+size_t PolySlot(const std::vector<PolyEntry>& l, uint64_t order) {
+    return size_t(std::lower_bound(l.begin(), l.end(), order,
+                                   [](const PolyEntry& e, uint64_t o) { return e.order < o; }) -
+                  l.begin());
+}
+// After an insertion or removal at `from`, the entries behind it moved by one: each collider keeps
+// its own index, so refiling one in place needs no search (joining and leaving are the rare case).
+void Renumber(const CircleList& l, size_t from) {
+    for (size_t i = from, n = l.size(); i < n; ++i) Filing::Index(*l.meta[i].collider) = uint32_t(i);
+}
+void Renumber(const std::vector<PolyEntry>& l, size_t from) {
+    for (size_t i = from, n = l.size(); i < n; ++i) Filing::Index(*l[i].collider) = uint32_t(i);
 }
 
-void BuildLayer(Registry& r, int layer) {
-    const size_t li = size_t(layer);
-    CircleList& circles = r.circles[li];
-    std::vector<PolyEntry>& polys = r.polys[li];
-    std::vector<Vec2>& points = r.points[li];
-    std::vector<Slot>& slots = r.slots[li];
-    circles.clear();
-    polys.clear();
-    points.clear();
-    slots.clear();
-    PhysicsDetail::WorldShape w;
-    for (Collider* c : r.bins[li]) {
-        size_t first = points.size();
-        PhysicsDetail::ComputeWorldShape(*c, w, points);
-        if (w.empty) {
-            points.resize(first);
-            slots.push_back({Slot::Empty, 0});
-            continue;
-        }
-        if (w.circle) {
-            slots.push_back({Slot::Circle, uint32_t(circles.size())});
-            circles.x.push_back(w.center.x);
-            circles.y.push_back(w.center.y);
-            circles.r.push_back(w.radius);
-            circles.meta.push_back({w.z, c->IsSensor(), c->CreationOrder(), c});
-        } else {
-            slots.push_back({Slot::Poly, uint32_t(polys.size())});
-            polys.push_back({w.minX, w.minY, w.maxX, w.maxY, w.z, uint32_t(first), uint32_t(points.size() - first),
-                             c->CreationOrder(), c, c->IsSensor()});
-        }
-    }
+void Unfile(Registry& r, Collider& c) {
+    const int layer = Filing::Layer(c);
+    if (layer < 0) return;
     const uint32_t bit = 1u << layer;
-    r.circleLayers = circles.size() ? (r.circleLayers | bit) : (r.circleLayers & ~bit);
-    r.polyLayers = polys.empty() ? (r.polyLayers & ~bit) : (r.polyLayers | bit);
-    r.shapeGeneration[li] = r.binGeneration;
-    r.shapeMoves[li] = Detail::moveCounter;
-    Detail::moveSeen = Detail::moveCounter;
+    const size_t at = Filing::Index(c);
+    if (Filing::Circle(c)) {
+        CircleList& l = r.circles[size_t(layer)];
+        l.erase(at);
+        Renumber(l, at);
+        if (!l.size()) r.circleLayers &= ~bit;
+    } else {
+        std::vector<PolyEntry>& l = r.polys[size_t(layer)];
+        l.erase(l.begin() + std::ptrdiff_t(at));
+        Renumber(l, at);
+        if (l.empty()) r.polyLayers &= ~bit;
+    }
+    Filing::Layer(c) = -1;
 }
 
-// Same colliders as the last build: recomputes in place only the shapes whose node (or an ancestor)
-// moved since. False when a shape changed its kind or outline size (it went empty, say): the
-// caller then rebuilds the layer.
-bool UpdateLayer(Registry& r, int layer) {
+void Dequeue(Registry& r, Collider& c) {
+    uint32_t& at = Filing::QueueIndex(c);
+    if (at == Filing::NotQueued) return;
+    const size_t layer = size_t(Filing::QueueLayer(c));
+    std::vector<Collider*>& q = r.queues[layer];
+    Collider* last = q.back();
+    q[at] = last;
+    Filing::QueueIndex(*last) = at;
+    q.pop_back();
+    if (q.empty()) r.queuedLayers &= ~(1u << layer);
+    at = Filing::NotQueued;
+}
+
+// Queues the collider for the next query of the layer it is on now. One that went over to another
+// layer leaves its old one at once, so a query there no longer finds it. One not yet on a node is
+// reported again when it is attached.
+void Queue(Registry& r, Collider& c) {
+    const Node* node = c.NodePtr();
+    if (!node) return;
+    const int layer = node->Layer() & 31;
+    if (Filing::Layer(c) >= 0 && Filing::Layer(c) != layer) Unfile(r, c);
+    if (Filing::QueueIndex(c) != Filing::NotQueued) {
+        if (Filing::QueueLayer(c) == layer) return;
+        Dequeue(r, c);
+    }
+    std::vector<Collider*>& q = r.queues[size_t(layer)];
+    Filing::QueueIndex(c) = uint32_t(q.size());
+    Filing::QueueLayer(c) = int8_t(layer);
+    q.push_back(&c);
+    r.queuedLayers |= 1u << layer;
+}
+
+// Files the collider as it stands now: out if it does not count or its shape is empty, else on its
+// layer with its current world shape, in place when it stays where it was.
+void Refile(Registry& r, Collider& c, PhysicsDetail::WorldShape& w) {
+    int layer = -1;
+    std::vector<Vec2>& points = Filing::Points(c);
+    if (c.Counts() && !c.IsEmpty()) {
+        points.clear();
+        PhysicsDetail::ComputeWorldShape(c, w, points);
+        if (!w.empty) layer = c.Layer() & 31;
+    }
+    const bool circle = layer >= 0 && w.circle;
+    if (Filing::Layer(c) >= 0 && (Filing::Layer(c) != layer || Filing::Circle(c) != circle)) Unfile(r, c);
+    if (layer < 0) return;
     const size_t li = size_t(layer);
-    const uint64_t since = r.shapeMoves[li];
-    CircleList& circles = r.circles[li];
-    std::vector<PolyEntry>& polys = r.polys[li];
-    std::vector<Vec2>& points = r.points[li];
-    const std::vector<Slot>& slots = r.slots[li];
-    const std::vector<Collider*>& bin = r.bins[li];
-    PhysicsDetail::WorldShape w;
-    for (size_t i = 0, n = bin.size(); i < n; ++i) {
-        const Node* node = bin[i]->NodePtr();
-        if (!node || node->MoveStamp() <= since) continue;
-        std::vector<Vec2>& scratch = r.scratchPoints;
-        scratch.clear();
-        PhysicsDetail::ComputeWorldShape(*bin[i], w, scratch);
-        const Slot s = slots[i];
-        if (w.empty) {
-            if (s.kind != Slot::Empty) return false;
-            continue;
-        }
-        if (w.circle) {
-            if (s.kind != Slot::Circle) return false;
-            circles.x[s.index] = w.center.x;
-            circles.y[s.index] = w.center.y;
-            circles.r[s.index] = w.radius;
-            circles.meta[s.index].z = w.z;
+    const bool placed = Filing::Layer(c) == layer;
+    if (circle) {
+        CircleList& l = r.circles[li];
+        if (placed) {
+            const size_t at = Filing::Index(c);
+            l.x[at] = w.center.x;
+            l.y[at] = w.center.y;
+            l.r[at] = w.radius;
+            l.meta[at].z = w.z;
+            l.meta[at].sensor = c.IsSensor();
         } else {
-            if (s.kind != Slot::Poly) return false;
-            PolyEntry& e = polys[s.index];
-            if (scratch.size() != e.count) return false;
-            std::copy(scratch.begin(), scratch.end(), points.begin() + e.first);
-            e.minX = w.minX, e.minY = w.minY, e.maxX = w.maxX, e.maxY = w.maxY, e.z = w.z;
+            const size_t at = CircleSlot(l, c.CreationOrder());
+            l.insert(at, w.center.x, w.center.y, w.radius, {w.z, c.IsSensor(), c.CreationOrder(), &c});
+            Renumber(l, at);
+            r.circleLayers |= 1u << layer;
+        }
+    } else {
+        std::vector<PolyEntry>& l = r.polys[li];
+        const PolyEntry e{w.minX, w.minY, w.maxX, w.maxY, w.z, points.data(), uint32_t(points.size()),
+                          c.CreationOrder(), &c, c.IsSensor()};
+        if (placed) {
+            l[Filing::Index(c)] = e;
+        } else {
+            const size_t at = PolySlot(l, c.CreationOrder());
+            l.insert(l.begin() + std::ptrdiff_t(at), e);
+            Renumber(l, at);
+            r.polyLayers |= 1u << layer;
         }
     }
-    r.shapeMoves[li] = Detail::moveCounter;
-    Detail::moveSeen = Detail::moveCounter;
-    return true;
+    Filing::Layer(c) = int8_t(layer);
+    Filing::Circle(c) = circle;
 }
 
-// Brings the layers of the mask up to date; the other layers may stay stale and must not be read.
+// The core's report: the colliders on the node may have moved or changed their standing.
+void NodeChanged(Node& node) {
+    Registry& r = R();
+    for (size_t i = 0, n = node.ComponentCount(); i < n; ++i) {
+        Component* c = node.ComponentAt(i);
+        if (c->Marks() & Component::ColliderMark) Queue(r, *static_cast<Collider*>(c));
+    }
+}
+
+// Brings the layers of the mask up to date: their colliders reported since, and only those. The
+// other layers may stay behind and must not be read.
 Registry& Ready(uint32_t mask) {
     Registry& r = R();
-    if (r.binnedStructure != Detail::structureVersion || r.binnedOwn != r.ownVersion) Rebin(r);
-    for (uint32_t m = mask & r.binnedLayers; m; m &= m - 1) {
-        size_t l = size_t(std::countr_zero(m));
-        if (r.shapeGeneration[l] != r.binGeneration)
-            BuildLayer(r, int(l));
-        else if (r.shapeMoves[l] != Detail::moveCounter && !UpdateLayer(r, int(l)))
-            BuildLayer(r, int(l));
+    if (uint32_t due = mask & r.queuedLayers) {
+        PhysicsDetail::WorldShape w;
+        for (uint32_t m = due; m; m &= m - 1) {
+            std::vector<Collider*>& q = r.queues[size_t(std::countr_zero(m))];
+            for (Collider* c : q) {
+                Filing::QueueIndex(*c) = Filing::NotQueued;
+                Refile(r, *c, w);
+            }
+            q.clear();
+        }
+        r.queuedLayers &= ~due;
     }
+    // Later moves report their subtrees anew (those still queued stay queued, once).
+    Detail::moveSeen = Detail::moveCounter;
     return r;
 }
 
 // Layers of the mask holding circles / polygons right now.
-uint32_t CircleLayers(const Registry& r, uint32_t mask) { return mask & r.binnedLayers & r.circleLayers; }
-uint32_t PolyLayers(const Registry& r, uint32_t mask) { return mask & r.binnedLayers & r.polyLayers; }
+uint32_t CircleLayers(const Registry& r, uint32_t mask) { return mask & r.circleLayers; }
+uint32_t PolyLayers(const Registry& r, uint32_t mask) { return mask & r.polyLayers; }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -260,14 +304,12 @@ void CollectPoint(Registry& r, Vec2 p, HitFilter f) {
         }
     }
     for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
-        const size_t layer = size_t(std::countr_zero(m));
-        const Vec2* pts = r.points[layer].data();
-        for (const PolyEntry& e : r.polys[layer]) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
             if (e.sensor && !f.includeSensors) continue;
             // A little slack so the outline itself (inside by the polygon test) is not cut off here.
             const float eps = 1e-5f;
             if (p.x < e.minX - eps || p.x > e.maxX + eps || p.y < e.minY - eps || p.y > e.maxY + eps) continue;
-            if (Geometry::PointInPolygon(p, std::span<const Vec2>(pts + e.first, e.count)))
+            if (Geometry::PointInPolygon(p, std::span<const Vec2>(e.points, e.count)))
                 r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
@@ -287,13 +329,11 @@ void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
         }
     }
     for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
-        const size_t layer = size_t(std::countr_zero(m));
-        const Vec2* pts = r.points[layer].data();
-        for (const PolyEntry& e : r.polys[layer]) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
             if (e.sensor && !f.includeSensors) continue;
             if (c.x < e.minX - radius || c.x > e.maxX + radius || c.y < e.minY - radius || c.y > e.maxY + radius)
                 continue;
-            if (Geometry::CircleOverlapsPolygon(c, radius, std::span<const Vec2>(pts + e.first, e.count)))
+            if (Geometry::CircleOverlapsPolygon(c, radius, std::span<const Vec2>(e.points, e.count)))
                 r.candidates.push_back({e.z, e.order, e.collider});
         }
     }
@@ -304,17 +344,17 @@ void CollectCircle(Registry& r, Vec2 c, float radius, HitFilter f) {
 namespace PhysicsDetail {
 uint64_t Register(Collider* c) {
     Registry& r = R();
-    r.all.push_back(c);
-    ++r.ownVersion;
-    return ++r.nextOrder;
+    Detail::colliderNodeChanged = &NodeChanged;
+    ++r.alive;
+    return ++r.nextOrder;  // queued once it is attached to a node
 }
 void Unregister(Collider* c) {
     Registry& r = R();
-    auto it = std::find(r.all.begin(), r.all.end(), c);
-    if (it != r.all.end()) r.all.erase(it);
-    ++r.ownVersion;
+    Dequeue(r, *c);
+    Unfile(r, *c);
+    --r.alive;
 }
-void ShapeChanged() { ++R().ownVersion; }
+void ShapeChanged(Collider* c) { Queue(R(), *c); }
 }  // namespace PhysicsDetail
 
 namespace Physics {
@@ -355,12 +395,10 @@ std::optional<RayHit> CastRay(Vec2 origin, Vec2 direction, float maxDist, HitFil
         }
     }
     for (uint32_t m = PolyLayers(r, f.mask); m; m &= m - 1) {
-        const size_t layer = size_t(std::countr_zero(m));
-        const Vec2* pts = r.points[layer].data();
-        for (const PolyEntry& e : r.polys[layer]) {
+        for (const PolyEntry& e : r.polys[size_t(std::countr_zero(m))]) {
             if (e.sensor && !f.includeSensors) continue;
             if (!SegmentTouchesBox(origin, d, best.t, e)) continue;
-            auto t = Geometry::RayPolygon(origin, d, best.t, std::span<const Vec2>(pts + e.first, e.count));
+            auto t = Geometry::RayPolygon(origin, d, best.t, std::span<const Vec2>(e.points, e.count));
             if (t && best.Beats(*t, e.z, e.order)) best.Take(*t, e.z, e.order, e.collider);
         }
     }
@@ -394,7 +432,7 @@ size_t InCircle(Vec2 center, float radius, HitFilter filter, std::vector<Collide
     return Finish(r, out);
 }
 
-size_t ColliderCount() { return R().all.size(); }
+size_t ColliderCount() { return R().alive; }
 
 }  // namespace Physics
 }  // namespace Engine

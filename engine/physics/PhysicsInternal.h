@@ -15,11 +15,11 @@ class Node;
 namespace PhysicsDetail {
 uint64_t Register(Collider* c);  // gives the collider its place in the creation order
 void Unregister(Collider* c);
-void ShapeChanged();  // a collider's own shape or flags changed
+void ShapeChanged(Collider* c);  // a collider's own shape or flags changed
 
 // The node's plane transform, world z and lossy world scale, walked up its parents. Inline: it
-// runs for every collider whenever the tree changed, and a call returning the matrix through
-// memory costs more than the arithmetic.
+// runs for every collider that moved, and a call returning the matrix through memory costs more
+// than the arithmetic.
 inline Geometry::Affine2 WorldAffine(const Node& node, float* worldZ, Vec2* worldScale) {
     // Bottom-up, kept in plain locals: m maps the node's local space to the space of the ancestor
     // reached so far. Unrotated levels (nearly all of them) skip the trigonometry.

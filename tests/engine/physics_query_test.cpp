@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/TestApp.h"
 #include "core/Core.h"
 #include "log/Log.h"
@@ -497,6 +499,267 @@ TEST_F(PhysicsTest, AMoveStampsTheSubtreeAndNothingElse) {
     a->Translate({0, 1, 0});
     EXPECT_EQ(c->MoveStamp(), a->MoveStamp());
     EXPECT_GT(c->MoveStamp(), cMoved);
+
+    // Setting the place, turn or scale a node already has is no move; other bits are one, even a
+    // zero of the other sign.
+    const uint64_t stamp = a->MoveStamp();
+    a->SetPosition(a->Position());
+    a->SetLocalRotation(a->LocalRotation());
+    a->SetRotation(a->Rotation());
+    a->SetLocalScale(a->LocalScale());
+    EXPECT_EQ(a->MoveStamp(), stamp);
+    a->SetLocalPosition({-0.0f, 1, 0});
+    EXPECT_GT(a->MoveStamp(), stamp);
+}
+
+TEST_F(PhysicsTest, EveryChangeBetweenTwoQueriesIsSeenByTheSecond) {
+    // A frame changes the same colliders several times between two rays (a character steps, dies,
+    // goes back to its pool, another comes out of it); the ray after must see how things ended up.
+    struct Row {
+        Collider *a, *b, *c;
+        Node* group;
+    };
+    auto ray = [](const char* layer = "Enemy") {
+        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({layer}));
+        return hit ? fmt::format("{}@{:.2f}", hit->collider->GetNode().Name(), hit->distance) : std::string("-");
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Row&)> change;
+        const char* expected;      // the nearest enemy along y = 0, and its distance
+        const char* ally = "-";    // the same among the allies, asked first
+    };
+    const Step steps[] = {
+        {"a moved behind c, disabled, re-enabled",
+         [](Row& r) { r.a->GetNode().SetPosition({10, 0, 0}); r.a->SetEnabled(false); r.a->SetEnabled(true); },
+         "b@4.50"},
+        {"b disabled, moved in front, re-enabled",
+         [](Row& r) { r.b->SetEnabled(false); r.b->GetNode().SetPosition({1, 0, 0}); r.b->SetEnabled(true); }, "b@0.50"},
+        {"a moved, disabled, re-enabled, destroyed",
+         [](Row& r) {
+             r.a->GetNode().SetPosition({1, 0, 0});
+             r.a->SetEnabled(false);
+             r.a->SetEnabled(true);
+             Destroy(&r.a->GetNode());
+         },
+         "b@4.50"},
+        {"a's collider alone destroyed after a move in front",
+         [](Row& r) { r.a->GetNode().SetPosition({1, 0, 0}); Destroy(r.a); }, "b@4.50"},
+        {"a's node deactivated, moved, reactivated, its group moved",
+         [](Row& r) {
+             r.a->GetNode().Activate(false);
+             r.a->GetNode().SetPosition({6, 0, 0});
+             r.a->GetNode().Activate(true);
+             r.group->Translate({1, 0, 0});
+         },
+         "b@5.50"},
+        {"a's group deactivated and reactivated around a's move", [](Row& r) {
+             r.group->Activate(false);
+             r.a->GetNode().SetPosition({1, 0, 0});
+             r.group->Activate(true);
+         },
+         "a@0.50"},
+        {"a went over to the allies, b moved in front", [&](Row& r) {
+             r.a->GetNode().SetLayer(ally);
+             r.b->GetNode().SetPosition({3, 0, 0});
+         },
+         "b@2.50", "a@1.50"},
+        {"a moved, went over to the allies, moved again", [&](Row& r) {
+             r.a->GetNode().SetPosition({6, 0, 0});
+             r.a->GetNode().SetLayer(ally);
+             r.a->GetNode().SetPosition({4, 0, 0});
+         },
+         "b@4.50", "a@3.50"},
+        {"a went over and came back, then moved", [&](Row& r) {
+             r.a->GetNode().SetLayer(ally);
+             r.a->GetNode().SetLayer(enemy);
+             r.a->GetNode().SetPosition({7, 0, 0});
+         },
+         "b@4.50"},
+        {"a became a box, then moved", [](Row& r) {
+             r.a->SetBox({2, 2});
+             r.a->GetNode().SetPosition({4, 0, 0});
+         },
+         "a@3.00"},
+        {"a became a box and a circle again", [](Row& r) {
+             r.a->SetBox({2, 2});
+             r.a->SetCircle(1);
+         },
+         "a@1.00"},
+        {"a and b destroyed, a new one made behind c, then c disabled", [&](Row& r) {
+             Destroy(&r.a->GetNode());
+             Destroy(&r.b->GetNode());
+             Node* n = r.group->CreateChild("d");
+             n->SetLayer(enemy);
+             n->SetPosition({9, 0, 0});
+             n->Add<Collider>(Collider::Circle{0.5f, {}});
+             r.c->SetEnabled(false);
+         },
+         "d@8.50"},
+        {"a template copy made in front, then its collider disabled", [&](Row& r) {
+             Handle<Node> copy = Clone(r.a->GetNode(), r.group, "copy");
+             copy->SetPosition({1, 0, 0});
+             copy->Find<Collider>()->SetEnabled(false);
+         },
+         "a@1.50"},
+    };
+    for (const Step& s : steps) {
+        Row r;
+        r.group = root->CreateChild("group");
+        auto make = [&](const char* name, float x) {
+            Node* n = r.group->CreateChild(name);
+            n->SetLayer(enemy);
+            n->SetPosition({x, 0, 0});
+            return n->Add<Collider>(Collider::Circle{0.5f, {}});
+        };
+        r.a = make("a", 2);
+        r.b = make("b", 5);
+        r.c = make("c", 8);
+        ASSERT_EQ(ray(), "a@1.50") << s.what;
+        s.change(r);
+        EXPECT_EQ(ray("Ally"), s.ally) << s.what;
+        EXPECT_EQ(ray(), s.expected) << s.what;
+        EXPECT_EQ(ray(), s.expected) << s.what << " (again, nothing changed)";
+        Destroy(r.group);
+        EXPECT_EQ(ray(), "-") << s.what;
+        app.Step();  // frees the row
+    }
+}
+
+TEST_F(PhysicsTest, MovesReachCollidersHoweverTheyCameBelowTheMovedNode) {
+    // A move walks only the subtrees that ever held a collider, so every way a collider can come
+    // to sit below a node must make that node's later moves reach it. Each case puts a collider at
+    // x = 4 below a node, queries, moves that node one to the left and queries again.
+    auto dist = [] {
+        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+        return hit ? hit->distance : -1.0f;
+    };
+    auto body = [&](Node* parent, Vec3 pos) {
+        Node* n = parent->CreateChild("body");
+        n->SetLayer(enemy);
+        n->SetPosition(pos);
+        n->Add<Collider>(Collider::Circle{0.5f, {}});
+        return n;
+    };
+    Node* tmpl = Node::CreateTemplateRoot("Template");
+    body(tmpl, {4, 0, 0});
+    struct Case {
+        const char* what;
+        std::function<Node*()> build;  // returns the node that moves
+    };
+    const Case cases[] = {
+        {"added two levels below a node that had none",
+         [&] {
+             Node* top = root->CreateChild("top");
+             Node* mid = top->CreateChild("mid");
+             top->Translate({0, 0, 1});
+             dist();
+             body(mid, {4, 0, 0});
+             return top;
+         }},
+        {"moved in below a node that never held one, keeping its place",
+         [&] {
+             Node* holder = root->CreateChild("holder");
+             holder->SetPosition({-2, 0, 0});
+             Node* b = body(root, {4, 0, 0});
+             dist();
+             b->SetParent(holder, true);
+             return holder;
+         }},
+        {"a template copy made below a node that never held one",
+         [&] {
+             Node* holder = root->CreateChild("holder");
+             dist();
+             Clone(*tmpl, holder, "copy");
+             return holder;
+         }},
+        {"added below a node whose move was reported since the last query",
+         [&] {
+             Node* top = root->CreateChild("top");
+             body(top, {4, 5, 0});  // off the row
+             dist();
+             top->Translate({0, 0, 1});  // reports the first body
+             body(top->CreateChild("late"), {4, 0, 0});
+             top->Translate({0, 0, -1});  // already reported: the walk stops at once
+             return top;
+         }},
+    };
+    for (const Case& c : cases) {
+        Node* mover = c.build();
+        EXPECT_NEAR(dist(), 3.5f, 1e-5f) << c.what;
+        mover->Translate({-1, 0, 0});
+        EXPECT_NEAR(dist(), 2.5f, 1e-5f) << c.what;
+        mover->Translate({-1, 0, 0});
+        EXPECT_NEAR(dist(), 1.5f, 1e-5f) << c.what << " (a second move)";
+        Destroy(mover);
+        app.Step();
+        EXPECT_EQ(dist(), -1.0f) << c.what;
+    }
+}
+
+TEST_F(PhysicsTest, AColliderComingBackKeepsItsPlaceInTheCreationOrder) {
+    // Pooled characters leave the board and come back all the time: equal hits still go to the
+    // collider created first, however often it left and in which way.
+    Collider* first = Circle("first", {3, 0, 0}, 0.5f, enemy);
+    Collider* second = Circle("second", {3, 0, 0}, 0.5f, enemy);
+    Collider* third = Circle("third", {3, 0, 0}, 0.5f, enemy);
+    auto ray = [] { return NameOf(Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}))); };
+    auto point = [] {
+        std::vector<Collider*> hits;
+        Physics::AtPoint({3, 0}, {.mask = Layers::Mask({"Enemy"})}, hits);
+        return Names(hits);
+    };
+    ASSERT_EQ(ray(), "first");
+    struct Leave {
+        const char* how;
+        std::function<void(Collider*, bool)> set;  // false: leave, true: come back
+    };
+    const Leave ways[] = {
+        {"disabled", [](Collider* c, bool on) { c->SetEnabled(on); }},
+        {"deactivated", [](Collider* c, bool on) { c->GetNode().Activate(on); }},
+        {"re-layered", [&](Collider* c, bool on) { c->GetNode().SetLayer(on ? enemy : ally); }},
+        {"turned into a box", [](Collider* c, bool on) { on ? c->SetCircle(0.5f) : c->SetBox({1, 1}); }},
+    };
+    for (const Leave& w : ways) {
+        w.set(first, false);
+        EXPECT_EQ(ray(), w.how == std::string("turned into a box") ? "first" : "second") << w.how;
+        w.set(second, false);
+        ray();
+        w.set(first, true);
+        EXPECT_EQ(ray(), "first") << w.how;
+        w.set(second, true);
+        EXPECT_EQ(ray(), "first") << w.how;
+        EXPECT_EQ(point(), "first,second,third") << w.how;
+        second->GetNode().SetPosition({3, 0, -1});
+        EXPECT_EQ(ray(), "second") << w.how << ": nearer the camera still wins";
+        second->GetNode().SetPosition({3, 0, 0});
+    }
+    // The last one left and came back, and the middle one too: the order is still that of creation.
+    third->SetEnabled(false);
+    second->SetEnabled(false);
+    ray();
+    third->SetEnabled(true);
+    ray();
+    second->SetEnabled(true);
+    first->SetEnabled(false);
+    EXPECT_EQ(ray(), "second");
+    EXPECT_EQ(point(), "second,third");
+
+    // And each still has its own shape: moved apart, each is found where it went.
+    first->SetEnabled(true);
+    ray();
+    first->GetNode().SetPosition({9, 0, 0});
+    second->GetNode().SetPosition({6, 0, 0});
+    third->GetNode().SetPosition({4, 0, 0});
+    auto nearest = [] {
+        auto hit = Physics::CastRay({0, 0}, {1, 0}, 20, Layers::Mask({"Enemy"}));
+        return hit ? fmt::format("{}@{:.2f}", hit->collider->GetNode().Name(), hit->distance) : std::string("-");
+    };
+    EXPECT_EQ(nearest(), "third@3.50");
+    third->SetEnabled(false);
+    EXPECT_EQ(nearest(), "second@5.50");
+    second->SetEnabled(false);
+    EXPECT_EQ(nearest(), "first@8.50");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
