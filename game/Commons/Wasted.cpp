@@ -10,6 +10,7 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/Log.h"
 #include "Manager/GameManager.h"
+#include "UI/Components/UiElements.h"
 #include "camera/Camera.h"
 #include "postfx/PostFx.h"
 #include "postfx/PostFxTween.h"
@@ -31,9 +32,11 @@ using Core::ToolKits::Log;
 
 namespace {
 
-constexpr Engine::Color kInk{0.231f, 0.165f, 0.125f, 1};    // #3b2a20
-constexpr Engine::Color kDanger{0.898f, 0.224f, 0.208f, 1};  // #e53935
-constexpr Engine::Color kPaper{1, 0.973f, 0.882f, 1};       // #fff8e1
+using UI::Components::UiElements;
+
+constexpr Engine::Color kInk = UiElements::Ink;
+constexpr Engine::Color kDanger = UiElements::Red;
+constexpr Engine::Color kPaper = UiElements::Paper;
 
 Engine::Ui::Rectangle* Stretched(Engine::Node* parent, const char* name) {
     Engine::Node* n = parent->CreateChild(name);
@@ -44,23 +47,10 @@ Engine::Ui::Rectangle* Stretched(Engine::Node* parent, const char* name) {
 
 Engine::Ui::Text* Line(Engine::Node* parent, const char* name, const char* text, float size, float y, float height,
                        Engine::Color color) {
-    Engine::Node* n = parent->CreateChild(name);
-    auto* r = n->Add<Engine::Ui::Rectangle>();
-    r->SetAnchors({0, .5f}, {1, .5f});
-    r->SetPivot({.5f, .5f});
-    r->SetSize({0, height});
-    r->SetAnchoredPosition({0, y});
-    auto* t = n->Add<Engine::Ui::Text>();
-    Engine::TextStyle st;
-    st.size = size;
-    st.alignH = Engine::TextAlignH::Center;
-    st.alignV = Engine::TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
+    Engine::Ui::Rectangle* r = UiElements::Box(parent, name, {0, y}, {0, height}, {0, .5f}, UiElements::Centre);
+    r->SetAnchors({0, .5f}, {1, .5f});  // a band across the whole screen
+    Engine::Ui::Text* t = UiElements::TextOn(r->GetNode(), text, size, color);
     t->SetOutline(kInk, size / 12);
-    t->SetText(text);
-    t->SetPointerTarget(false);
     return t;
 }
 

@@ -64,21 +64,6 @@ Text* Headline(Node* parent, const std::string& text, float size, Vec2 pos, Vec2
     return t;
 }
 
-Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
-                  Color textColor, Vec2 pos, Vec2 size, float fontSize) {
-    Image* bg = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size);
-    Button* b = bg->GetNode().Add<Button>();
-    ColorTint tint;
-    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
-    tint.pressed = {0.72f, 0.72f, 0.72f, 1};  // the darker pressed state
-    b->SetTint(tint);
-    bg->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* face = UiElements::Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
-    face->Stretch(0, 12, 0, 0);
-    UiElements::Label(&face->GetNode(), "Caption", caption, fontSize, textColor);
-    return b;
-}
-
 Image* Panel(Node* parent, const std::string& title, Vec2 pos, Vec2 size) {
     Image* frame = UiElements::Sliced(parent, title + " Frame", "ui_panel_wood", UiElements::PanelBorder, pos, size + Vec2{28, 28});
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
@@ -100,7 +85,8 @@ void BuildControls(Node* panel) {
         Rectangle* r = UiElements::Box(root, "Status", {0, 40}, {480, 40}, {.5f, 0}, UiElements::Centre);
         status = UiElements::Label(&r->GetNode(), "Text", "点击按钮试试", 28, UiElements::Ink.WithAlpha(0.7f));
     }
-    Button* start = BigButton(root, "StartButton", "开始战斗", "ui_button_gold", UiElements::Ink, {0, 220}, {440, 120}, 56);
+    Button* start =
+        UiElements::BigButton(root, "StartButton", "开始战斗", "ui_button_gold", UiElements::Ink, {0, 220}, {440, 120}, 56);
     start->GetNode().Add<ReportTapPoint>();
     Handle<Text> statusHandle(status);
     auto clicks = std::make_shared<int>(0);
@@ -109,7 +95,8 @@ void BuildControls(Node* panel) {
         Log::Info("UiShowcase: button clicked");
         if (Text* t = statusHandle.Get()) t->SetText(fmt::format("开始战斗 已点击 {} 次", *clicks));
     });
-    Button* settings = BigButton(root, "SettingsButton", "设置", "ui_button_blue", UiElements::White, {0, 80}, {440, 96}, 44);
+    Button* settings =
+        UiElements::BigButton(root, "SettingsButton", "设置", "ui_button_blue", UiElements::White, {0, 80}, {440, 96}, 44);
     settings->OnClick.Add([statusHandle] {
         Log::Info("UiShowcase: button clicked");
         if (Text* t = statusHandle.Get()) t->SetText("设置 已点击");
@@ -139,18 +126,7 @@ void BuildControls(Node* panel) {
     {
         Rectangle* caption = UiElements::Box(root, "VolumeCaption", {-170, -130}, {120, 60});
         UiElements::Label(&caption->GetNode(), "Text", "音量", 32, UiElements::Ink, TextAlignH::Left);
-        Image* track = UiElements::Sliced(root, "Volume", "ui_track", UiElements::TrackBorder, {30, -130}, {260, 30});
-        Slider* s = track->GetNode().Add<Slider>();
-        ColorTint noTint;
-        noTint.highlighted = noTint.pressed = UiElements::White;
-        s->SetTint(noTint);
-        Image* fill = UiElements::Sliced(&track->GetNode(), "Fill", "ui_track_fill", UiElements::TrackBorder, {0, 0}, {0, 0});
-        fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
-        fill->SetPointerTarget(false);
-        Image* knob = UiElements::Box(&track->GetNode(), "Knob", {0, 0}, {56, 56})->GetNode().Add<Image>();
-        knob->SetSprite("ui_knob");
-        s->SetFill(fill->GetNode().Find<Rectangle>());
-        s->SetHandle(knob->GetNode().Find<Rectangle>());
+        Slider* s = UiElements::SliderBar(root, "Volume", {30, -130}, {260, 30}, 56);
         Rectangle* value = UiElements::Box(root, "VolumeValue", {205, -130}, {100, 50});
         Text* vt = UiElements::Label(&value->GetNode(), "Text", "", 32, UiElements::Ink, TextAlignH::Right);
         Handle<Text> vh(vt);
@@ -189,12 +165,7 @@ ScrollArea* MakeScroll(Node* parent, const std::string& name, Vec2 pos, Vec2 siz
     view->GetNode().Add<ClipRect>()->SetInsets({6, 6, 6, 6});
     ScrollArea* area = view->GetNode().Add<ScrollArea>();
     area->SetInertia(true);
-    content = UiElements::Box(&view->GetNode(), "Content", {0, 0}, {0, 10}, {0, 1}, UiElements::Centre);
-    content->SetAnchors({0, 1}, {1, 1});
-    content->SetPivot({.5f, 1});
-    content->SetSize({0, 10});
-    content->GetNode().Add<ContentFit>()->SetFit(false, true);
-    area->SetContent(content);
+    content = UiElements::ScrollContent(*area);
     return area;
 }
 
@@ -283,14 +254,10 @@ void BuildEffects(Node* panel) {
 
     // A wrapped paragraph and texts at several sizes.
     Rectangle* para = UiElements::Box(panel, "Paragraph", {0, -190}, {480, 140});
-    Text* p = UiElements::Label(&para->GetNode(), "Text",
+    UiElements::Label(&para->GetNode(), "Text",
                     "把卡牌拖到草地上放下角色。面包师会烤出面包，西瓜投手把西瓜抛向敌人，吉他手为身边的伙伴加油。"
                     "守住小屋，别让柴犬们闯进来！",
-                    26, UiElements::Ink, TextAlignH::Left, TextAlignV::Top);
-    TextStyle st = p->Style();
-    st.wrap = true;
-    st.lineSpacing = 1.15f;
-    p->SetStyle(st);
+                    26, UiElements::Ink, TextAlignH::Left, TextAlignV::Top, true);
     Rectangle* sizes = UiElements::Box(panel, "Sizes", {0, -305}, {480, 60});
     auto* row = sizes->GetNode().Add<ListLayout>();
     row->SetAxis(ListAxis::Horizontal);

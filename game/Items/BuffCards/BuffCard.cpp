@@ -4,6 +4,7 @@
 
 #include "Core/ToolKits/Log.h"
 #include "Items/BuffCards/BuffCardSO.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Menu/BuffCardDetailPopup.h"
 #include "assets/Templates.h"
 #include "ui/Button.h"
@@ -20,33 +21,11 @@ using Core::ToolKits::Log;
 
 namespace {
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
+using UI::Components::UiElements;
 
-// A rectangle placed from its parent's top-left corner (y grows downwards).
-Rectangle* At(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors({0, 1}, {0, 1});
-    r->SetPivot({0, 1});
-    r->SetSize(size);
-    r->SetAnchoredPosition({topLeft.x, -topLeft.y});
-    return r;
-}
-
-Text* Line(Node* parent, const std::string& text, float size, Color color) {
-    Text* t = parent->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = TextAlignH::Center;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
-}
+// The layout below is measured from each parent's top-left corner, y growing downwards.
+constexpr auto At = &UiElements::At;
+constexpr Color kInk = UiElements::Ink;
 
 void BuildTemplate(Node& root) {
     Rectangle* rect = root.Add<Rectangle>();
@@ -61,11 +40,7 @@ void BuildTemplate(Node& root) {
     card->button = button;
 
     Rectangle* glowRect = At(&root, "Glow", {-10, -10}, {BuffCard::Width + 20, BuffCard::Height + 20});
-    Image* glowImage = glowRect->GetNode().Add<Image>();
-    glowImage->SetSprite("ui_chip_on");
-    glowImage->SetType(ImageType::Sliced);
-    glowImage->SetSliceBorder(kChipBorder);
-    glowImage->SetPointerTarget(false);
+    UiElements::SlicedOn(glowRect->GetNode(), "ui_chip_on", UiElements::ChipBorder)->SetPointerTarget(false);
     Group* glow = glowRect->GetNode().Add<Group>();
     glow->SetAlpha(0);
     glow->SetBlocksPointer(false);
@@ -78,9 +53,10 @@ void BuildTemplate(Node& root) {
     card->image = image;
 
     Rectangle* name = At(&root, "Name", {0, 196}, {BuffCard::Width, 34});
-    card->nameText = Line(&name->GetNode(), "", 28, kInk);
+    card->nameText = UiElements::TextOn(name->GetNode(), "", 28, kInk);
     Rectangle* count = At(&root, "Count", {0, 230}, {BuffCard::Width, 28});
-    card->effectCardCount = Line(&count->GetNode(), BuffCard::FirstCountText, 24, {0.42f, 0.30f, 0.22f, 1});
+    card->effectCardCount =
+        UiElements::TextOn(count->GetNode(), BuffCard::FirstCountText, 24, {0.42f, 0.30f, 0.22f, 1});
 }
 
 }  // namespace

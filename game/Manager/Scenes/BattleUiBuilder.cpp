@@ -167,19 +167,11 @@ ScrollArea* Viewport(Node* parent, Rectangle*& content) {
     Node* view = parent->CreateChild("Viewport");
     Rectangle* vr = view->Add<Rectangle>();
     vr->Stretch(12, 12, 12, 12);
-    Image* back = view->Add<Image>();
-    back->SetSprite("ui_chip");
-    back->SetType(ImageType::Sliced);
-    back->SetSliceBorder(UiElements::ChipBorder);
+    Image* back = UiElements::SlicedOn(*view, "ui_chip", UiElements::ChipBorder);
     back->SetColor({0.86f, 0.78f, 0.62f, 1});
     view->Add<ClipRect>()->SetInsets({4, 4, 4, 4});
     ScrollArea* area = view->Add<ScrollArea>();
-    content = UiElements::Box(view, "Content", {0, 0}, {0, 10}, {.5f, 1});
-    content->SetAnchors({0, 1}, {1, 1});
-    content->SetPivot({.5f, 1});
-    content->SetSize({0, 10});
-    content->GetNode().Add<ContentFit>()->SetFit(false, true);
-    area->SetContent(content);
+    content = UiElements::ScrollContent(*area);
     return area;
 }
 
@@ -244,10 +236,7 @@ BattleUiBuilder::BattleUi BattleUiBuilder::Build(GameManager& game, Commons::Too
         Rectangle* r = ui.hand->GetNode().Find<Rectangle>();
         r->SetAnchors({0, 0}, {0, 1});
         r->SetSize({width, -116});
-        Image* wood = ui.hand->GetNode().Add<Image>();
-        wood->SetSprite("ui_panel_wood");
-        wood->SetType(ImageType::Sliced);
-        wood->SetSliceBorder(UiElements::PanelBorder);
+        UiElements::SlicedOn(ui.hand->GetNode(), "ui_panel_wood", UiElements::PanelBorder);
         Rectangle* content = nullptr;
         Viewport(&ui.hand->GetNode(), content);
         auto* list = content->GetNode().Add<ListLayout>();

@@ -33,10 +33,7 @@ constexpr float kGridWidth = 5 * (BattleUiBuilder::CardWidth + 8) + 4 * 18 + 20;
 
 Toggle* Tab(Node* parent, const std::string& name, const char* text, float x, ToggleSet* set) {
     Rectangle* r = UiElements::Box(parent, name, {x, 0}, {210, 88}, {0, .5f});
-    Image* back = r->GetNode().Add<Image>();
-    back->SetSprite("ui_chip");
-    back->SetType(ImageType::Sliced);
-    back->SetSliceBorder(UiElements::ChipBorder);
+    UiElements::SlicedOn(r->GetNode(), "ui_chip", UiElements::ChipBorder);
     Image* on = UiElements::Sliced(&r->GetNode(), "On", "ui_chip_on", UiElements::ChipBorder, {0, 0}, {210, 88});
     on->SetPointerTarget(false);
     UiElements::Label(&r->GetNode(), "Text", text, 40, UiElements::Ink);

@@ -99,17 +99,7 @@ void Strip(Node* parent, const char* name, const char* sprite, float x0, float x
 Engine::Ui::Text* Caption(Node* parent, const std::string& text, float size, Engine::Color color) {
     Node* label = parent->CreateChild("Caption");
     label->Add<Engine::Ui::Rectangle>()->Stretch(0, 10, 0, 0);
-    auto* t = label->Add<Engine::Ui::Text>();
-    Engine::TextStyle st;
-    st.size = size;
-    st.alignH = Engine::TextAlignH::Center;
-    st.alignV = Engine::TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
+    return UiElements::TextOn(*label, text, size, color);
 }
 
 // A framed button with a centred caption. With `popup`, the button is its own fading panel so the
@@ -128,10 +118,7 @@ Engine::Ui::Button* MakeButton(Node* parent, const std::string& name, const std:
         // Made as a flying panel, the popup parked itself at its hidden place; a fading one stays.
         r->SetAnchoredPosition(pos);
     }
-    auto* bg = n->Add<Engine::Ui::Image>();
-    bg->SetSprite(sprite);
-    bg->SetType(Engine::Ui::ImageType::Sliced);
-    bg->SetSliceBorder({56, 56, 56, 56});
+    UiElements::SlicedOn(*n, sprite, {56, 56, 56, 56});
     n->Add<Engine::Ui::DropShadow>()->SetOffset({0, -5});
     auto* button = n->Add<Engine::Ui::Button>();
     Commons::CustomComponent::SoundButton::AddTo(*n);
@@ -147,10 +134,7 @@ Engine::Ui::Group* BuildTips(Node* canvas) {
     Engine::Ui::Rectangle* r = UiElements::Box(canvas, "Tips", {0, -130}, {760, 74}, {.5f, 1});
     Node* n = &r->GetNode();
     auto* group = n->Add<Engine::Ui::Group>();
-    auto* bg = n->Add<Engine::Ui::Image>();
-    bg->SetSprite("ui_chip");
-    bg->SetType(Engine::Ui::ImageType::Sliced);
-    bg->SetSliceBorder({44, 44, 44, 44});
+    Engine::Ui::Image* bg = UiElements::SlicedOn(*n, "ui_chip", UiElements::ChipBorder);
     bg->SetColor({0.231f, 0.165f, 0.125f, 0.78f});
     bg->SetPointerTarget(false);
     Caption(n, "", 40, UiElements::Paper)->GetNode().Find<Engine::Ui::Rectangle>()->Stretch(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 
 #include "Commons/Tools/LayerFilter.h"
 #include "UI/Buttons/MenuItemButton.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Components/EscapeKey.h"
 #include "UI/Popups/GameStatementPopup.h"
 #include "UI/Popups/SettingPopupBuilder.h"
@@ -28,65 +29,15 @@
 
 namespace Manager::Scenes {
 
-using Engine::Color;
 using Engine::Node;
 using Engine::Vec2;
-using Engine::Vec4;
 using namespace Engine::Ui;
 using Engine::TextAlignH;
 using Engine::TextAlignV;
-using Engine::TextStyle;
 
 namespace {
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20, the outline and text colour of the interface
-constexpr Color kWhite{1, 1, 1, 1};
-
-Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-Text* Label(Node* parent, const std::string& text, float size, Color color) {
-    Node* n = parent->CreateChild("Text");
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = TextAlignH::Center;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    return t;
-}
-
-Image* Sliced(Node* parent, const std::string& name, const char* sprite, Vec4 border, Vec2 pos, Vec2 size) {
-    Image* img = Box(parent, name, pos, size)->GetNode().Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
-                  Color textColor, Vec2 pos, Vec2 size, float fontSize) {
-    Image* face = Sliced(parent, name, sprite, {64, 64, 64, 64}, pos, size);
-    Button* button = face->GetNode().Add<Button>();
-    ColorTint tint;
-    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
-    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
-    button->SetTint(tint);
-    face->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* caption_ = Box(&face->GetNode(), "Face", {0, 6}, {0, 0});
-    caption_->Stretch(0, 12, 0, 0);
-    Label(&caption_->GetNode(), caption, fontSize, textColor);
-    return button;
-}
+using UI::Components::UiElements;
 
 // One character of the artwork, drawn from its skeleton in a rectangle of the picture.
 Engine::Ui::SkeletonImage* Figure(Node* parent, const char* name, const char* animation, Vec2 pos, Vec2 size) {
@@ -95,7 +46,7 @@ Engine::Ui::SkeletonImage* Figure(Node* parent, const char* name, const char* an
         Core::ToolKits::Log::Error("HomeScene: 骨骼 skeletons/{} 无法加载", name);
         return nullptr;
     }
-    Rectangle* r = Box(parent, name, pos, size);
+    Rectangle* r = UiElements::Box(parent, name, pos, size);
     auto* img = r->GetNode().Add<Engine::Ui::SkeletonImage>();
     img->SetData(std::move(data));
     img->SetStartAnimation(animation);
@@ -114,27 +65,25 @@ void HomeSceneBuilder::BuildStatementTemplate(Node& root) {
     dim->Add<Image>()->SetColor({0, 0, 0, 0.6f});
 
     const Vec2 size{1120, 700};
-    Image* frame = Sliced(&root, "Frame", "ui_panel_wood", {60, 60, 60, 60}, {0, 0}, size + Vec2{28, 28});
+    Image* frame =
+        UiElements::Sliced(&root, "Frame", "ui_panel_wood", UiElements::PanelBorder, {0, 0}, size + Vec2{28, 28});
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
-    Node* panel = &Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", {60, 60, 60, 60}, {0, 0}, size)->GetNode();
-    Rectangle* titleBox = Box(panel, "Title", {0, size.y / 2 - 70}, {600, 90});
-    Label(&titleBox->GetNode(), UI::Popups::GameStatementPopup::Title, 56, kInk);
-    Rectangle* body = Box(panel, "Body", {0, 10}, {size.x - 140, 380});
-    Text* text = Label(&body->GetNode(), UI::Popups::GameStatementPopup::Text, 34, kInk);
-    TextStyle st = text->Style();
-    st.wrap = true;
-    st.alignH = TextAlignH::Left;
-    st.alignV = TextAlignV::Top;
-    st.lineSpacing = 1.35f;
-    text->SetStyle(st);
+    Image* paper = UiElements::Sliced(&frame->GetNode(), "Panel", "ui_panel_paper", UiElements::PanelBorder, {0, 0}, size);
+    Node* panel = &paper->GetNode();
+    Rectangle* titleBox = UiElements::Box(panel, "Title", {0, size.y / 2 - 70}, {600, 90});
+    UiElements::Label(&titleBox->GetNode(), "Text", UI::Popups::GameStatementPopup::Title, 56, UiElements::Ink);
+    Rectangle* body = UiElements::Box(panel, "Body", {0, 10}, {size.x - 140, 380});
+    UiElements::Label(&body->GetNode(), "Text", UI::Popups::GameStatementPopup::Text, 34, UiElements::Ink,
+                      TextAlignH::Left, TextAlignV::Top, true, 1.35f);
 
     auto* popup = root.Add<UI::Popups::GameStatementPopup>();
     popup->displayMode = popup->hideMode = Core::UI::DynamicUIType::Fade;
     popup->hideDuration = 0.3f;
-    popup->cancelButton = BigButton(panel, "CancelButton", UI::Popups::GameStatementPopup::CancelText, "ui_button_blue",
-                                    kWhite, {-230, -size.y / 2 + 90}, {380, 110}, 44);
-    popup->confirmButton = BigButton(panel, "ConfirmButton", UI::Popups::GameStatementPopup::ConfirmText,
-                                     "ui_button_gold", kInk, {230, -size.y / 2 + 90}, {380, 110}, 48);
+    const float buttonY = -size.y / 2 + 90;
+    popup->cancelButton = UiElements::BigButton(panel, "CancelButton", UI::Popups::GameStatementPopup::CancelText,
+                                                "ui_button_blue", UiElements::White, {-230, buttonY}, {380, 110}, 44);
+    popup->confirmButton = UiElements::BigButton(panel, "ConfirmButton", UI::Popups::GameStatementPopup::ConfirmText,
+                                                 "ui_button_gold", UiElements::Ink, {230, buttonY}, {380, 110}, 48);
 }
 
 void HomeSceneBuilder::Build() {
@@ -159,7 +108,7 @@ void HomeSceneBuilder::Build() {
     wallpaper->SetPointerTarget(false);
 
     // The artwork, scaled, turned and moved as a whole.
-    Rectangle* scaled = Box(canvasNode, "ScaledScene", {0, 0}, {1920, 1080});
+    Rectangle* scaled = UiElements::Box(canvasNode, "ScaledScene", {0, 0}, {1920, 1080});
     scaled->GetNode().Add<Group>()->SetBlocksPointer(false);
     Node* artNode = scaled->GetNode().CreateChild("Artwork");
     artNode->Add<Rectangle>()->Stretch();
@@ -181,21 +130,21 @@ void HomeSceneBuilder::Build() {
     for (const Spot& spot : spots)
         if (auto* img = Figure(&scaled->GetNode(), spot.name, spot.animation, spot.pos, spot.size)) figures.emplace_back(img);
 
-    Rectangle* logoBox = Box(canvasNode, "ScreenLogo", {-560, 370}, {620, 240});
+    Rectangle* logoBox = UiElements::Box(canvasNode, "ScreenLogo", {-560, 370}, {620, 240});
     Image* logo = logoBox->GetNode().Add<Image>();
     logo->SetSprite("home_logo");
     logo->SetPointerTarget(false);
-    Rectangle* titleBox = Box(&logoBox->GetNode(), "Title", {0, 12}, {620, 180});
-    Text* title = Label(&titleBox->GetNode(), "面包防线", 118, kWhite);
-    title->SetOutline(kInk, 7);
-    title->SetShadow(kInk, {0, -10});
+    Rectangle* titleBox = UiElements::Box(&logoBox->GetNode(), "Title", {0, 12}, {620, 180});
+    Text* title = UiElements::Label(&titleBox->GetNode(), "Text", "面包防线", 118, UiElements::White);
+    title->SetOutline(UiElements::Ink, 7);
+    title->SetShadow(UiElements::Ink, {0, -10});
 
-    Button* button = BigButton(canvasNode, "StartButton", HomeScene::StartButtonText, "ui_button_gold", kInk, {0, -400},
-                               {460, 130}, 60);
+    Button* button = UiElements::BigButton(canvasNode, "StartButton", HomeScene::StartButtonText, "ui_button_gold",
+                                           UiElements::Ink, {0, -400}, {460, 130}, 60);
     button->GetNode().Add<Group>();
     // Shown only when an unfinished battle waits (the scene decides).
-    Button* resume = BigButton(canvasNode, "ContinueButton", HomeScene::ContinueButtonText, "ui_button_blue", kWhite,
-                               {0, -255}, {460, 120}, 56);
+    Button* resume = UiElements::BigButton(canvasNode, "ContinueButton", HomeScene::ContinueButtonText,
+                                           "ui_button_blue", UiElements::White, {0, -255}, {460, 120}, 56);
     resume->GetNode().Add<Group>();
 
     HomeScene* home = Node::CreateRoot("HomeScene")->Add<HomeScene>();

@@ -12,37 +12,28 @@ void ToggleSwitch::Start() {
     Place(IsOn());
 }
 
-void ToggleSwitch::Place(bool on) {
-    _textTween.Kill();
-    _knobTween.Kill();
-    const Engine::Color color = on ? SwitchOnColor : SwitchOffColor;
-    if (Engine::Ui::Text* text = toggleText.Get()) {
-        text->SetText(on ? OnText : OffText);
-        text->SetColor(color);
-        if (auto* r = text->GetNode().Find<Engine::Ui::Rectangle>())
-            r->SetAnchoredPosition({on ? -ToggleTextOffset : ToggleTextOffset, r->AnchoredPosition().y});
-    }
-    if (Engine::Ui::Image* knob = toggleImage.Get()) {
-        knob->SetColor(color);
-        if (auto* r = knob->GetNode().Find<Engine::Ui::Rectangle>())
-            r->SetAnchoredPosition({on ? ToggleImageOffset : -ToggleImageOffset, r->AnchoredPosition().y});
-    }
-}
+void ToggleSwitch::Place(bool on) { Show(on, false); }
 
-void ToggleSwitch::Toggle(bool on) {
+void ToggleSwitch::Toggle(bool on) { Show(on, true); }
+
+void ToggleSwitch::Show(bool on, bool slide) {
     _textTween.Kill();
     _knobTween.Kill();
     const Engine::Color color = on ? SwitchOnColor : SwitchOffColor;
+    // A rectangle's x goes to `x`, and the tween sliding it there (if any) is kept in `tween`.
+    auto moveX = [slide](Engine::Ui::Rectangle* r, float x, Engine::TweenHandle& tween) {
+        if (!r) return;
+        if (slide) tween = Engine::Ui::Tween::AnchoredX(r, x, Duration).Unscaled();
+        else r->SetAnchoredPosition({x, r->AnchoredPosition().y});
+    };
     if (Engine::Ui::Text* text = toggleText.Get()) {
         text->SetText(on ? OnText : OffText);
         text->SetColor(color);
-        if (auto* r = text->GetNode().Find<Engine::Ui::Rectangle>())
-            _textTween = Engine::Ui::Tween::AnchoredX(r, on ? -ToggleTextOffset : ToggleTextOffset, Duration).Unscaled();
+        moveX(text->GetNode().Find<Engine::Ui::Rectangle>(), on ? -ToggleTextOffset : ToggleTextOffset, _textTween);
     }
     if (Engine::Ui::Image* knob = toggleImage.Get()) {
         knob->SetColor(color);
-        if (auto* r = knob->GetNode().Find<Engine::Ui::Rectangle>())
-            _knobTween = Engine::Ui::Tween::AnchoredX(r, on ? ToggleImageOffset : -ToggleImageOffset, Duration).Unscaled();
+        moveX(knob->GetNode().Find<Engine::Ui::Rectangle>(), on ? ToggleImageOffset : -ToggleImageOffset, _knobTween);
     }
 }
 

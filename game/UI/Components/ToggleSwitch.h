@@ -37,6 +37,8 @@ protected:
     void OnValueChanged(bool on) override { Toggle(on); }
 
 private:
+    // Both of the above: the label and the knob go to the side of `on`, sliding or at once.
+    void Show(bool on, bool slide);
     Engine::TweenHandle _textTween, _knobTween;
 };
 

@@ -1,18 +1,13 @@
 #include "UI/Menu/BuffCardDetailPopup.h"
 
-#include "Core/ToolKits/Log.h"
+#include "UI/Components/PopupInstance.h"
 #include "ui/Text.h"
 
 namespace UI::Menu {
 
 void BuffCardDetailPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Core::ToolKits::Log::Warning("BuffCardDetailPopup: 场景中已有一个增益卡详情面板，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<BuffCardDetailPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "BuffCardDetailPopup", "增益卡详情面板");
 }
 
 void BuffCardDetailPopup::Start() { HideAtOnce(); }

@@ -13,11 +13,12 @@
 #include "Items/BuffCards/BuffCardSO.h"
 #include "Items/SkillEffects/ProjectileEffect.h"
 #include "Manager/GlobalBuffManager.h"
+#include "UI/Components/PopupInstance.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Counter/CounterBump.h"
 #include "UI/Menu/BuffCardDetailPopup.h"
 #include "ui/Button.h"
 #include "ui/ClipRect.h"
-#include "ui/DropShadow.h"
 #include "ui/Group.h"
 #include "ui/Image.h"
 #include "ui/LayoutGroup.h"
@@ -39,12 +40,7 @@ using Manager::GlobalBuffManager;
 
 void BuffCardPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("BuffCardPopup: 场景中已有一个增益卡面板，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<BuffCardPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "BuffCardPopup", "增益卡面板");
 }
 
 void BuffCardPopup::Start() {
@@ -185,9 +181,11 @@ namespace {
 using namespace Engine;
 using namespace Engine::Ui;
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
+using Components::UiElements;
+
+// The layout below is measured from each parent's top-left corner, y growing downwards.
+constexpr auto At = &UiElements::At;
+constexpr Color kInk = UiElements::Ink;
 constexpr Vec2 kPanelSize{860, 680};
 constexpr Vec2 kDetailSize{560, 470};
 // Beside the popup, its top level with the popup's top.
@@ -195,51 +193,9 @@ constexpr Vec2 kDetailAt{480, -10 + (kPanelSize.y - kDetailSize.y) * 0.5f};
 constexpr int kColumns = 4;
 constexpr float kSpacing = 22;
 
-// A rectangle placed from its parent's top-left corner (y grows downwards).
-Rectangle* At(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors({0, 1}, {0, 1});
-    r->SetPivot({0, 1});
-    r->SetSize(size);
-    r->SetAnchoredPosition({topLeft.x, -topLeft.y});
-    return r;
-}
-
-Image* SlicedImage(Node& node, const char* sprite, Vec4 border) {
-    Image* img = node.Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Text* Label(Node* parent, const std::string& text, float size, Color color, TextAlignH h = TextAlignH::Left,
-            bool wrap = false) {
-    Node* n = parent->CreateChild("Text");
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = wrap ? TextAlignV::Top : TextAlignV::Middle;
-    st.wrap = wrap;
-    st.lineSpacing = wrap ? 1.35f : 1.0f;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
-}
-
-// The wooden frame with its paper sheet; returns the sheet.
-Node* Panel(Node* root, Vec2 size) {
-    Rectangle* frame = At(root, "Frame", {-14, -14}, size + Vec2{28, 28});
-    SlicedImage(frame->GetNode(), "ui_panel_wood", kPanelBorder);
-    frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
-    Rectangle* paper = At(&frame->GetNode(), "Paper", {14, 14}, size);
-    SlicedImage(paper->GetNode(), "ui_panel_paper", kPanelBorder);
-    return &paper->GetNode();
+// The popup's texts read from the left unless told otherwise.
+Text* Label(Node* parent, const std::string& text, float size, Color color, TextAlignH h = TextAlignH::Left) {
+    return UiElements::Label(parent, "Text", text, size, color, h);
 }
 
 template <class T>
@@ -263,23 +219,18 @@ T* PopupRoot(Node& canvas, const std::string& name, Vec2 size, Vec2 shown, Vec2 
 BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     BuffCardPopup* popup = PopupRoot<BuffCardPopup>(canvas, "BuffCardPopup", kPanelSize, {-250, -10}, {-250, -1300});
     popup->closesOnEscape = true;
-    Node* paper = Panel(&popup->GetNode(), kPanelSize);
+    Node* paper = UiElements::Panel(&popup->GetNode(), kPanelSize);
     Label(&At(paper, "Title", {40, 22}, {400, 64})->GetNode(), "增益卡", 46, kInk);
     Label(&At(paper, "Hint", {230, 28}, {500, 56})->GetNode(), "点击卡牌查看说明", 28, {0.42f, 0.30f, 0.22f, 1});
 
     // The widgets, four to a row, scrolling when a battle gathers more kinds than fit.
     Rectangle* view = At(paper, "Viewport", {30, 100}, {kPanelSize.x - 60, kPanelSize.y - 130});
-    Image* back = SlicedImage(view->GetNode(), "ui_chip", kChipBorder);
+    Image* back = UiElements::SlicedOn(view->GetNode(), "ui_chip", UiElements::ChipBorder);
     back->SetColor({0.86f, 0.78f, 0.62f, 1});
     view->GetNode().Add<ClipRect>()->SetInsets({4, 4, 4, 4});
     ScrollArea* area = view->GetNode().Add<ScrollArea>();
     area->SetAxes(false, true);
-    Rectangle* contentRect = At(&view->GetNode(), "Content", {0, 0}, {kPanelSize.x - 60, 10});
-    contentRect->SetAnchors({0, 1}, {1, 1});
-    contentRect->SetPivot({.5f, 1});
-    contentRect->SetSize({0, 10});
-    contentRect->SetAnchoredPosition({0, 0});
-    contentRect->GetNode().Add<ContentFit>()->SetFit(false, true);
+    Rectangle* contentRect = UiElements::ScrollContent(*area);
     auto* grid = contentRect->GetNode().Add<GridLayout>();
     grid->SetCellSize({BuffCard::Width, BuffCard::Height});
     grid->SetSpacing({kSpacing, kSpacing});
@@ -287,16 +238,11 @@ BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     const float used = kColumns * BuffCard::Width + (kColumns - 1) * kSpacing;
     const float side = (kPanelSize.x - 60 - used) * 0.5f;
     grid->SetPadding({.left = side, .right = side, .top = 24, .bottom = 24});
-    area->SetContent(contentRect);
     popup->content = &contentRect->GetNode();
     popup->buffCardBoard = BuffCard::Template();
 
-    Rectangle* closeRect = At(paper, "CloseButton", {kPanelSize.x - 62, -30}, {88, 88});
-    Image* closeImage = SlicedImage(closeRect->GetNode(), "ui_disc", kChipBorder);
-    closeRect->GetNode().Add<DropShadow>()->SetOffset({0, -5});
-    Button* close = closeRect->GetNode().Add<Button>();
-    close->SetTargetGraphic(closeImage);
-    Label(&closeRect->GetNode(), "×", 52, kInk, TextAlignH::Center);
+    Button* close = UiElements::ButtonOn(*At(paper, "CloseButton", {kPanelSize.x - 62, -30}, {88, 88}), "ui_disc");
+    Label(&close->GetNode(), "×", 52, kInk, TextAlignH::Center);
     popup->closeButton = close;
     popup->ParkHidden();
 
@@ -306,28 +252,24 @@ BuffCardPopup* BuffCardPopup::Build(Engine::Node& canvas) {
     detail->hideMode = Core::UI::DynamicUIType::Fade;
     detail->displayDuration = 0.2f;
     detail->hideDuration = 0.2f;
-    Node* sheet = Panel(&detail->GetNode(), kDetailSize);
+    Node* sheet = UiElements::Panel(&detail->GetNode(), kDetailSize);
     detail->effectName = Label(&At(sheet, "Name", {40, 30}, {kDetailSize.x - 80, 70})->GetNode(), "", 46, kInk);
     Rectangle* rule = At(sheet, "Rule", {40, 108}, {kDetailSize.x - 80, 6});
     rule->GetNode().Add<Image>()->SetColor({0.55f, 0.43f, 0.39f, 0.6f});
-    detail->effectDescription = Label(&At(sheet, "Description", {40, 136}, {kDetailSize.x - 80, kDetailSize.y - 170})->GetNode(),
-                                      "", 34, kInk, TextAlignH::Left, true);
+    // The description wraps from the top, with open line spacing for the longer texts.
+    Rectangle* description = At(sheet, "Description", {40, 136}, {kDetailSize.x - 80, kDetailSize.y - 170});
+    detail->effectDescription = UiElements::Label(&description->GetNode(), "Text", "", 34, kInk, TextAlignH::Left,
+                                                  TextAlignV::Top, true, 1.35f);
     detail->ParkHidden();
 
     // The button in the top bar, right of the counters: it comes in with the first card gained.
-    Node* buttonNode = canvas.CreateChild("BuffCardButton");
-    Rectangle* br = buttonNode->Add<Rectangle>();
-    br->SetAnchors({0, 1}, {0, 1});
-    br->SetPivot({0, 1});
-    br->SetSize({150, 84});
+    Rectangle* br = At(&canvas, "BuffCardButton", {0, 0}, {150, 84});
+    Node* buttonNode = &br->GetNode();
     buttonNode->Add<Group>();
     auto* panel = buttonNode->Add<Core::UI::DynamicUI>();
     panel->posDisplay = {986, -18};
     panel->posHidden = {986, 140};
-    Image* chip = SlicedImage(*buttonNode, "ui_chip", kChipBorder);
-    buttonNode->Add<DropShadow>()->SetOffset({0, -5});
-    Button* open = buttonNode->Add<Button>();
-    open->SetTargetGraphic(chip);
+    Button* open = UiElements::ButtonOn(*br, "ui_chip");
     Rectangle* icon = At(buttonNode, "Icon", {10, 9}, {66, 66});
     Image* iconImage = icon->GetNode().Add<Image>();
     iconImage->SetSprite("icon_buffcards");

@@ -7,6 +7,8 @@
 #include "Core/ToolKits/Log.h"
 #include "Items/Equipments/EquipmentData.h"
 #include "UI/Components/InventorySlot.h"
+#include "UI/Components/PopupInstance.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Popups/CharDetailPopup.h"
 #include "render/Sprites.h"
 #include "ui/Button.h"
@@ -26,12 +28,7 @@ EquipDetailPopup::Equipment* EquipDetailPopup::ReferencedEquipment() const { ret
 
 void EquipDetailPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("EquipDetailPopup: 场景中已有一个装备详情，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<EquipDetailPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "EquipDetailPopup", "装备详情");
 }
 
 void EquipDetailPopup::Start() {
@@ -133,55 +130,19 @@ namespace {
 
 using namespace Engine;
 using namespace Engine::Ui;
+using Components::UiElements;
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};
+// The layout below is measured from each parent's top-left corner, y growing downwards.
+constexpr auto At = &UiElements::At;
+constexpr Color kInk = UiElements::Ink;
 constexpr Color kGreen{0.2f, 0.49f, 0.2f, 1};
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
 constexpr Vec2 kPanelSize{554, 330};
-
-Rectangle* At(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors({0, 1}, {0, 1});
-    r->SetPivot({0, 1});
-    r->SetSize(size);
-    r->SetAnchoredPosition({topLeft.x, -topLeft.y});
-    return r;
-}
-
-Image* Sliced(Node& node, const char* sprite, Vec4 border) {
-    Image* img = node.Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Text* Label(Node* parent, float size, Color color, bool wrap, TextAlignV v = TextAlignV::Middle,
-            TextAlignH h = TextAlignH::Left) {
-    Node* n = parent->CreateChild("Text");
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = v;
-    st.wrap = wrap;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetPointerTarget(false);
-    return t;
-}
 
 }  // namespace
 
 EquipDetailPopup* EquipDetailPopup::Build(Engine::Node& canvas) {
-    Node* root = canvas.CreateChild("EquipDetailPopup");
-    Rectangle* rr = root->Add<Rectangle>();
-    rr->SetAnchors({1, 1}, {1, 1});
-    rr->SetPivot({1, 1});
-    rr->SetSize(kPanelSize);
+    Rectangle* rr = UiElements::Box(&canvas, "EquipDetailPopup", {0, 0}, kPanelSize, {1, 1});
+    Node* root = &rr->GetNode();
     root->Add<Group>();
     EquipDetailPopup* popup = root->Add<EquipDetailPopup>();
     popup->displayMode = Core::UI::DynamicUIType::Fade;
@@ -194,35 +155,31 @@ EquipDetailPopup* EquipDetailPopup::Build(Engine::Node& canvas) {
     popup->hideDuration = 0.15f;
 
     Rectangle* frame = At(root, "Frame", {0, 0}, kPanelSize);
-    Sliced(frame->GetNode(), "ui_panel_paper", kPanelBorder);
+    UiElements::SlicedOn(frame->GetNode(), "ui_panel_paper", UiElements::PanelBorder);
     frame->GetNode().Add<DropShadow>()->SetOffset({0, -8});
     Node* paper = &frame->GetNode();
 
     Rectangle* iconBack = At(paper, "IconBack", {28, 28}, {150, 150});
-    Image* back = Sliced(iconBack->GetNode(), "ui_chip", kChipBorder);
+    Image* back = UiElements::SlicedOn(iconBack->GetNode(), "ui_chip", UiElements::ChipBorder);
     back->SetColor({0.86f, 0.78f, 0.62f, 1});
     back->SetPointerTarget(false);
-    Node* iconNode = iconBack->GetNode().CreateChild("Icon");
-    Rectangle* iconRect = iconNode->Add<Rectangle>();
-    iconRect->SetAnchors({.5f, .5f}, {.5f, .5f});
-    iconRect->SetSize({96, 96});
-    Image* icon = iconNode->Add<Image>();
+    Image* icon = UiElements::Box(&iconBack->GetNode(), "Icon", {0, 0}, {96, 96})->GetNode().Add<Image>();
     icon->SetPointerTarget(false);
     popup->equipIcon = icon;
 
-    popup->equipName = Label(&At(paper, "Name", {200, 24}, {330, 56})->GetNode(), 40, kInk, false);
-    popup->statsDescription =
-        Label(&At(paper, "Stats", {200, 84}, {330, 100})->GetNode(), 30, kGreen, true, TextAlignV::Top);
-    popup->equipDescription =
-        Label(&At(paper, "Description", {28, 196}, {330, 110})->GetNode(), 28, kInk, true, TextAlignV::Top);
+    // The name on one line; the stats and the description wrap from the top of their boxes, their
+    // lines as close as the font sets them.
+    using H = TextAlignH;
+    using V = TextAlignV;
+    popup->equipName = UiElements::Label(&At(paper, "Name", {200, 24}, {330, 56})->GetNode(), "Text", "",
+                                         40, kInk, H::Left);
+    popup->statsDescription = UiElements::Label(&At(paper, "Stats", {200, 84}, {330, 100})->GetNode(),
+                                                "Text", "", 30, kGreen, H::Left, V::Top, true, 1.0f);
+    popup->equipDescription = UiElements::Label(&At(paper, "Description", {28, 196}, {330, 110})->GetNode(),
+                                                "Text", "", 28, kInk, H::Left, V::Top, true, 1.0f);
 
-    Rectangle* buttonRect = At(paper, "EquipButton", {380, 214}, {152, 92});
-    Image* buttonImage = Sliced(buttonRect->GetNode(), "ui_button_gold", kChipBorder);
-    buttonRect->GetNode().Add<DropShadow>()->SetOffset({0, -5});
-    Button* button = buttonRect->GetNode().Add<Button>();
-    button->SetTargetGraphic(buttonImage);
-    Text* caption = Label(&buttonRect->GetNode(), 38, kInk, false, TextAlignV::Middle, TextAlignH::Center);
-    caption->SetText("装备");
+    Button* button = UiElements::ButtonOn(*At(paper, "EquipButton", {380, 214}, {152, 92}), "ui_button_gold");
+    UiElements::Label(&button->GetNode(), "Text", "装备", 38, kInk);
     popup->equipButton = button;
 
     popup->ParkHidden();

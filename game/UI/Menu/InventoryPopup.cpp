@@ -11,6 +11,8 @@
 #include "Core/ToolKits/Log.h"
 #include "Items/Equipments/EquipDragger.h"
 #include "UI/Components/InventorySlot.h"
+#include "UI/Components/PopupInstance.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Menu/EquipDetailPopup.h"
 #include "assets/Templates.h"
 #include "ui/Button.h"
@@ -48,12 +50,7 @@ void InventoryPopup::InventoryPage::Active(bool isActive) const {
 
 void InventoryPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("InventoryPopup: 场景中已有一个背包，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<InventoryPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "InventoryPopup", "背包");
 }
 
 void InventoryPopup::EnsurePages() {
@@ -356,45 +353,9 @@ namespace {
 using namespace Engine;
 using namespace Engine::Ui;
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};
-constexpr Color kPaper{1, 0.973f, 0.882f, 1};
-constexpr Color kDanger{0.898f, 0.224f, 0.208f, 1};
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
+using Components::UiElements;
 
-Rectangle* Box(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors(anchor, anchor);
-    r->SetPivot(anchor);
-    r->SetSize(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-Image* Sliced(Node& node, const char* sprite, Vec4 border) {
-    Image* img = node.Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
-Text* Label(Node* parent, const std::string& text, float size, Color color, TextAlignH h = TextAlignH::Center) {
-    Node* n = parent->CreateChild("Text");
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
-}
+constexpr Color kTipColor{1, 0.85f, 0.8f, 1};
 
 constexpr Vec2 kPageSize{InventoryPopup::Columns * InventoryPopup::SlotSize +
                              (InventoryPopup::Columns - 1) * InventoryPopup::SlotSpacing,
@@ -415,7 +376,7 @@ void BuildPage(Node& root) {
     for (int i = 0; i < InventoryPopup::Columns * InventoryPopup::Rows; ++i) {
         Node* slot = root.CreateChild("Slot (" + std::to_string(i) + ")");
         slot->Add<Rectangle>()->SetSize({InventoryPopup::SlotSize, InventoryPopup::SlotSize});
-        Image* img = Sliced(*slot, "ui_chip", kChipBorder);
+        Image* img = UiElements::SlicedOn(*slot, "ui_chip", UiElements::ChipBorder);
         img->SetColor(InventorySlot::COLOR_NORMAL);
         slot->Add<InventorySlot>();
     }
@@ -424,14 +385,10 @@ void BuildPage(Node& root) {
 // A round arrow button in its own fading group.
 Button* Arrow(Node* parent, const std::string& name, const char* glyph, Vec2 pos, Vec2 anchor,
               Engine::Ref<Group>& groupOut) {
-    Rectangle* r = Box(parent, name, pos, {88, 88}, anchor);
-    Node* n = &r->GetNode();
-    groupOut = n->Add<Group>();
-    Image* img = Sliced(*n, "ui_disc", kChipBorder);
-    n->Add<DropShadow>()->SetOffset({0, -5});
-    Button* b = n->Add<Button>();
-    b->SetTargetGraphic(img);
-    Label(n, glyph, 52, kInk);
+    Rectangle* r = UiElements::Box(parent, name, pos, {88, 88}, anchor);
+    groupOut = r->GetNode().Add<Group>();
+    Button* b = UiElements::ButtonOn(*r, "ui_disc");
+    UiElements::Label(&r->GetNode(), "Text", glyph, 52, UiElements::Ink);
     return b;
 }
 
@@ -443,7 +400,7 @@ Engine::Node* InventoryPopup::PageTemplate() {
 }
 
 InventoryPopup* InventoryPopup::Build(Engine::Node& canvas) {
-    Rectangle* rr = Box(&canvas, "InventoryPopup", {-24, 620}, kPanelSize, {1, 1});
+    Rectangle* rr = UiElements::Box(&canvas, "InventoryPopup", {-24, 620}, kPanelSize, {1, 1});
     Node* root = &rr->GetNode();
     root->Add<Group>();
     InventoryPopup* popup = root->Add<InventoryPopup>();
@@ -451,14 +408,13 @@ InventoryPopup* InventoryPopup::Build(Engine::Node& canvas) {
     popup->posHidden = {-24, 620};
     popup->closesOnEscape = true;
 
-    Image* frame = Sliced(*root, "ui_panel_wood", kPanelBorder);
+    UiElements::SlicedOn(*root, "ui_panel_wood", UiElements::PanelBorder);
     root->Add<DropShadow>()->SetOffset({0, -10});
-    (void)frame;
-    Rectangle* title = Box(root, "Title", {0, -14}, {kPanelSize.x - 80, 64}, {.5f, 1});
-    Text* caption = Label(&title->GetNode(), "背包", 42, kPaper);
-    caption->SetOutline(kInk, 3);
+    Rectangle* title = UiElements::Box(root, "Title", {0, -14}, {kPanelSize.x - 80, 64}, {.5f, 1});
+    Text* caption = UiElements::Label(&title->GetNode(), "Text", "背包", 42, UiElements::Paper);
+    caption->SetOutline(UiElements::Ink, 3);
 
-    Rectangle* contentRect = Box(root, "Content", {0, -84}, kPageSize, {.5f, 1});
+    Rectangle* contentRect = UiElements::Box(root, "Content", {0, -84}, kPageSize, {.5f, 1});
     popup->content = &contentRect->GetNode();
     Node* tmpl = PageTemplate();
     Node* first = tmpl ? Engine::Clone(*tmpl, &contentRect->GetNode(), "Page (0)").Get() : nullptr;
@@ -468,13 +424,13 @@ InventoryPopup* InventoryPopup::Build(Engine::Node& canvas) {
     // The arrows and the page number under the grid.
     popup->lastButton = Arrow(root, "ButtonLast", "‹", {32, 20}, {0, 0}, popup->buttonLast);
     popup->nextButton = Arrow(root, "ButtonNext", "›", {-32, 20}, {1, 0}, popup->buttonNext);
-    Rectangle* pageRect = Box(root, "Page", {0, 36}, {160, 56}, {.5f, 0});
-    Text* page = Label(&pageRect->GetNode(), "1/1", 36, kPaper);
-    page->SetOutline(kInk, 2.5f);
+    Rectangle* pageRect = UiElements::Box(root, "Page", {0, 36}, {160, 56}, {.5f, 0});
+    Text* page = UiElements::Label(&pageRect->GetNode(), "Text", "1/1", 36, UiElements::Paper);
+    page->SetOutline(UiElements::Ink, 2.5f);
     popup->pageText = page;
-    Rectangle* tipRect = Box(root, "Tip", {0, 96}, {kPanelSize.x - 60, 40}, {.5f, 0});
-    Text* tip = Label(&tipRect->GetNode(), "", 28, {1, 0.85f, 0.8f, 1});
-    tip->SetOutline(kDanger, 2.5f);
+    Rectangle* tipRect = UiElements::Box(root, "Tip", {0, 96}, {kPanelSize.x - 60, 40}, {.5f, 0});
+    Text* tip = UiElements::Label(&tipRect->GetNode(), "Text", "", 28, kTipColor);
+    tip->SetOutline(UiElements::Red, 2.5f);
     popup->tipText = tip;
 
     popup->ParkHidden();
@@ -482,15 +438,15 @@ InventoryPopup* InventoryPopup::Build(Engine::Node& canvas) {
 }
 
 Engine::Ui::Rectangle* InventoryPopup::BuildButton(Engine::Node& canvas, InventoryPopup* popup) {
-    Rectangle* r = Box(&canvas, "InventoryButton", {-424, -14}, {104, 104}, {1, 1});
+    Rectangle* r = UiElements::Box(&canvas, "InventoryButton", {-424, -14}, {104, 104}, {1, 1});
     Node* n = &r->GetNode();
     Image* face = n->Add<Image>();
     face->SetSprite("ui_disc");
-    face->SetColor(kPaper);
+    face->SetColor(UiElements::Paper);
     n->Add<DropShadow>()->SetOffset({0, -5});
     Button* button = n->Add<Button>();
     button->SetTargetGraphic(face);
-    Image* icon = Box(n, "Icon", {0, 2}, {76, 76}, {.5f, .5f})->GetNode().Add<Image>();
+    Image* icon = UiElements::Box(n, "Icon", {0, 2}, {76, 76}, {.5f, .5f})->GetNode().Add<Image>();
     icon->SetSprite("icon_bag");
     icon->SetPointerTarget(false);
     Engine::Handle<InventoryPopup> handle(popup);

@@ -20,11 +20,12 @@
 #include "Commons/Tools/GlobalEvents.h"
 #include "Core/ToolKits/Log.h"
 #include "UI/Components/EquipSlot.h"
+#include "UI/Components/PopupInstance.h"
+#include "UI/Components/UiElements.h"
 #include "UI/Counter/ExpCounterPopup.h"
 #include "render/SpriteDrawable.h"
 #include "skeleton/SkeletonImage.h"
 #include "ui/Button.h"
-#include "ui/DropShadow.h"
 #include "ui/Group.h"
 #include "ui/Image.h"
 #include "ui/Rectangle.h"
@@ -54,12 +55,7 @@ CharDetailPopup::Character* CharDetailPopup::ShowingCharacter() { return _showin
 
 void CharDetailPopup::OnCreate() {
     DynamicUI::OnCreate();
-    if (Instance() && Instance() != this) {
-        Log::Warning("CharDetailPopup: 场景中已有一个角色详情面板，忽略 {}", GetNode().Name());
-        return;
-    }
-    Engine::Instance<CharDetailPopup>::Set(this);
-    _isInstance = true;
+    _isInstance = Components::PopupInstance::Claim(this, "CharDetailPopup", "角色详情面板");
 }
 
 void CharDetailPopup::Start() {
@@ -349,56 +345,21 @@ namespace {
 
 using namespace Engine;
 using namespace Engine::Ui;
+using Components::UiElements;
 
-constexpr Color kInk{0.231f, 0.165f, 0.125f, 1};  // #3b2a20
-constexpr Color kPaper{1, 0.973f, 0.882f, 1};     // #fff8e1
-constexpr Color kDanger{0.898f, 0.224f, 0.208f, 1};
-constexpr Vec4 kPanelBorder{60, 60, 60, 60};
-constexpr Vec4 kChipBorder{44, 44, 44, 44};
+// The layout below is measured from each parent's top-left corner, y growing downwards.
+constexpr auto At = &UiElements::At;
+constexpr Color kInk = UiElements::Ink;
 constexpr Vec2 kPanelSize{1040, 640};
 
-// A rectangle placed from its parent's top-left corner (y grows downwards).
-Rectangle* At(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    Rectangle* r = n->Add<Rectangle>();
-    r->SetAnchors({0, 1}, {0, 1});
-    r->SetPivot({0, 1});
-    r->SetSize(size);
-    r->SetAnchoredPosition({topLeft.x, -topLeft.y});
-    return r;
-}
-
-Image* SlicedImage(Node& node, const char* sprite, Vec4 border) {
-    Image* img = node.Add<Image>();
-    img->SetSprite(sprite);
-    img->SetType(ImageType::Sliced);
-    img->SetSliceBorder(border);
-    return img;
-}
-
+// The popup's texts read from the left unless told otherwise.
 Text* Label(Node* parent, const std::string& text, float size, Color color, TextAlignH h = TextAlignH::Left) {
-    Node* n = parent->CreateChild("Text");
-    n->Add<Rectangle>()->Stretch();
-    Text* t = n->Add<Text>();
-    TextStyle st;
-    st.size = size;
-    st.alignH = h;
-    st.alignV = TextAlignV::Middle;
-    st.wrap = false;
-    t->SetStyle(st);
-    t->SetColor(color);
-    t->SetText(text);
-    t->SetPointerTarget(false);
-    return t;
+    return UiElements::Label(parent, "Text", text, size, color, h);
 }
 
 Button* MakeButton(Node* parent, const std::string& name, Vec2 topLeft, Vec2 size, const char* sprite) {
-    Rectangle* r = At(parent, name, topLeft, size);
-    Image* img = SlicedImage(r->GetNode(), sprite, kChipBorder);
-    r->GetNode().Add<DropShadow>()->SetOffset({0, -5});
-    Button* b = r->GetNode().Add<Button>();
-    Commons::CustomComponent::SoundButton::AddTo(r->GetNode());
-    b->SetTargetGraphic(img);
+    Button* b = UiElements::ButtonOn(*At(parent, name, topLeft, size), sprite);
+    Commons::CustomComponent::SoundButton::AddTo(b->GetNode());
     return b;
 }
 
@@ -417,17 +378,12 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     popup->posDisplay = {-206, -20};
     popup->posHidden = {-206, -1300};
 
-    Rectangle* frame = At(root, "Frame", {-14, -14}, kPanelSize + Vec2{28, 28});
-    SlicedImage(frame->GetNode(), "ui_panel_wood", kPanelBorder);
-    frame->GetNode().Add<DropShadow>()->SetOffset({0, -10});
-    Rectangle* paperRect = At(&frame->GetNode(), "Paper", {14, 14}, kPanelSize);
-    SlicedImage(paperRect->GetNode(), "ui_panel_paper", kPanelBorder);
-    Node* paper = &paperRect->GetNode();
+    Node* paper = UiElements::Panel(root, kPanelSize);
 
     // Left: name, portrait, level, health.
     popup->characterNameText = Label(&At(paper, "Name", {40, 26}, {340, 60})->GetNode(), "", 44, kInk);
     Rectangle* portraitBack = At(paper, "PortraitBack", {40, 92}, {340, 320});
-    Image* back = SlicedImage(portraitBack->GetNode(), "ui_chip", kChipBorder);
+    Image* back = UiElements::SlicedOn(portraitBack->GetNode(), "ui_chip", UiElements::ChipBorder);
     back->SetColor({0.80f, 0.90f, 0.96f, 1});
     back->SetPointerTarget(false);
     Rectangle* portrait = At(&portraitBack->GetNode(), "Portrait", {20, 14}, {300, 292});
@@ -445,14 +401,9 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     popup->levelText = Label(&At(&levelRow->GetNode(), "Value", {100, 0}, {120, 56})->GetNode(), "1", 40, kInk);
 
     Rectangle* barBack = At(paper, "HealthBarBack", {40, 488}, {340, 44});
-    SlicedImage(barBack->GetNode(), "ui_track", {15, 15, 15, 15})->SetPointerTarget(false);
-    Node* fillNode = barBack->GetNode().CreateChild("Fill");
-    Rectangle* fill = fillNode->Add<Rectangle>();
-    fill->SetAnchors({0, .5f}, {0, .5f});
-    fill->SetPivot({0, .5f});
-    fill->SetSize({340, 44});
-    fill->SetAnchoredPosition({0, 0});
-    Image* fillImage = SlicedImage(*fillNode, "ui_health_fill", {15, 15, 15, 15});
+    UiElements::SlicedOn(barBack->GetNode(), "ui_track", {15, 15, 15, 15})->SetPointerTarget(false);
+    Rectangle* fill = UiElements::Box(&barBack->GetNode(), "Fill", {0, 0}, {340, 44}, {0, .5f});
+    Image* fillImage = UiElements::SlicedOn(fill->GetNode(), "ui_health_fill", {15, 15, 15, 15});
     fillImage->SetPointerTarget(false);
     popup->healthBar = fill;
     Text* hp = Label(&barBack->GetNode(), "0/0", 30, Color::White(), TextAlignH::Center);
@@ -460,7 +411,7 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     popup->healthBarText = hp;
 
     Rectangle* tip = At(paper, "Tip", {40, 548}, {960, 60});
-    popup->tipText = Label(&tip->GetNode(), "", 30, kDanger);
+    popup->tipText = Label(&tip->GetNode(), "", 30, UiElements::Red);
 
     // Right: the stats, two to a row.
     struct Stat {
@@ -474,7 +425,7 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     for (int i = 0; i < 7; ++i) {
         const float x = 420 + (i % 2) * 290, y = 40 + (i / 2) * 62;
         Rectangle* row = At(paper, std::string("Stat_") + stats[i].label, {x, y}, {270, 54});
-        Image* chip = SlicedImage(row->GetNode(), "ui_row", {20, 20, 20, 20});
+        Image* chip = UiElements::SlicedOn(row->GetNode(), "ui_row", {20, 20, 20, 20});
         chip->SetPointerTarget(false);
         Label(&At(&row->GetNode(), "Caption", {16, 0}, {150, 54})->GetNode(), stats[i].label, 28, kInk);
         popup->*(stats[i].field) =
@@ -485,11 +436,11 @@ CharDetailPopup* CharDetailPopup::Build(Engine::Node& canvas) {
     Label(&At(paper, "EquipCaption", {420, 290}, {300, 44})->GetNode(), "装备", 32, kInk);
     for (int i = 0; i < 3; ++i) {
         Rectangle* r = At(paper, "EquipSlot (" + std::to_string(i) + ")", {420 + i * 130.0f, 338}, {112, 112});
-        Image* slotBack = SlicedImage(r->GetNode(), "ui_chip", kChipBorder);
+        Image* slotBack = UiElements::SlicedOn(r->GetNode(), "ui_chip", UiElements::ChipBorder);
         slotBack->SetColor({0.86f, 0.78f, 0.62f, 1});
         auto* slot = r->GetNode().Add<Components::EquipSlot>();
         Rectangle* hl = At(&r->GetNode(), "Highlight", {-6, -6}, {124, 124});
-        SlicedImage(hl->GetNode(), "ui_chip_on", kChipBorder)->SetPointerTarget(false);
+        UiElements::SlicedOn(hl->GetNode(), "ui_chip_on", UiElements::ChipBorder)->SetPointerTarget(false);
         auto* group = hl->GetNode().Add<Group>();
         group->SetAlpha(0);
         group->SetBlocksPointer(false);

@@ -28,11 +28,8 @@ namespace UI::Popups {
 using Engine::Color;
 using Engine::Node;
 using Engine::Vec2;
-using Engine::Vec4;
 using namespace Engine::Ui;
 using Engine::TextAlignH;
-using Engine::TextAlignV;
-using Engine::TextStyle;
 
 using UI::Components::UiElements;
 
@@ -43,38 +40,17 @@ void RowCaption(Node* panel, const std::string& text, float y) {
     UiElements::Label(&r->GetNode(), "Text", text, 38, UiElements::Ink, TextAlignH::Left);
 }
 
+// The settings' big buttons click as every button of the menus does.
 Button* BigButton(Node* parent, const std::string& name, const std::string& caption, const char* sprite,
                   Color textColor, Vec2 pos, Vec2 size) {
-    Image* bg = UiElements::Sliced(parent, name, sprite, UiElements::ButtonBorder, pos, size);
-    Button* b = bg->GetNode().Add<Button>();
-    Commons::CustomComponent::SoundButton::AddTo(bg->GetNode());
-    ColorTint tint;
-    tint.highlighted = {1.04f, 1.04f, 1.04f, 1};
-    tint.pressed = {0.72f, 0.72f, 0.72f, 1};
-    b->SetTint(tint);
-    bg->GetNode().Add<DropShadow>()->SetOffset({0, -6});
-    Rectangle* face = UiElements::Box(&bg->GetNode(), "Face", {0, 6}, {0, 0});
-    face->Stretch(0, 12, 0, 0);
-    UiElements::Label(&face->GetNode(), "Caption", caption, 44, textColor);
+    Button* b = UiElements::BigButton(parent, name, caption, sprite, textColor, pos, size);
+    Commons::CustomComponent::SoundButton::AddTo(b->GetNode());
     return b;
 }
 
+// The settings' sliders: tracks 34 high under knobs 64 wide.
 Slider* MakeSlider(Node* parent, const std::string& name, Vec2 pos, float width, float lo, float hi) {
-    Image* track = UiElements::Sliced(parent, name, "ui_track", UiElements::TrackBorder, pos, {width, 34});
-    Slider* s = track->GetNode().Add<Slider>();
-    ColorTint noTint;
-    noTint.highlighted = noTint.pressed = UiElements::White;
-    s->SetTint(noTint);
-    Image* fill = UiElements::Sliced(&track->GetNode(), "Fill", "ui_track_fill", UiElements::TrackBorder, {0, 0}, {0, 0});
-    fill->GetNode().Find<Rectangle>()->SetPivot({0, .5f});
-    fill->SetPointerTarget(false);
-    Image* knob = UiElements::Box(&track->GetNode(), "Knob", {0, 0}, {64, 64})->GetNode().Add<Image>();
-    knob->SetSprite("ui_knob");
-    knob->SetPointerTarget(false);
-    s->SetFill(fill->GetNode().Find<Rectangle>());
-    s->SetHandle(knob->GetNode().Find<Rectangle>());
-    s->SetRange(lo, hi);
-    return s;
+    return UiElements::SliderBar(parent, name, pos, {width, 34}, 64, lo, hi);
 }
 
 Components::ToggleSwitch* MakeSwitch(Node* parent, const std::string& name, Vec2 pos) {
