@@ -27,8 +27,8 @@ bool g_inTrace = false;  // backtrace itself may allocate
 void Trace() {
     if (!g_trace || g_inTrace) return;
     g_inTrace = true;
-    void* frames[16];
-    const int n = backtrace(frames, 16);
+    void* frames[24];
+    const int n = backtrace(frames, 24);
     (void)!write(2, "=== alloc\n", 10);
     backtrace_symbols_fd(frames, n, 2);
     g_inTrace = false;

@@ -8,8 +8,9 @@
 //   - heap allocations per frame, counted by the malloc hook (the goal is none).
 // Counters give the spread over the measured frames: logic_p10/p50/p90 and frame_p10/p50/p90 in
 // microseconds, besides the benchmark's own mean.
-// BREADFRONT_TRACE_ALLOCS=1 prints the call stack of every allocation of one traced second
-// (from 20 s into the battle) before the whole-frame run, to find what still allocates.
+// BREADFRONT_TRACE_ALLOCS=N prints the call stack of every allocation of N traced seconds (from
+// 20 s into the battle) before the whole-frame run, to find what still allocates; N=10 covers as
+// long as the measured run, so rare sources (a periodic save, a death) show at their real rate.
 // Everyone is given a huge health so the board stays full and every frame is a steady one; pools
 // hold spare enemies so the waves never grow them. First argument, the size: 50 is half the board
 // (36 allies, 150 enemies), 200 a doubled one (two allies per cell, 600 enemies), for the
@@ -239,9 +240,9 @@ void RunBattle(benchmark::State& state, Timed timed, bool withGl) {
         state.SkipWithError("no GL context (run under xvfb-run to include GL submission)");
         return;
     }
-    if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); trace && *trace == '1') {
+    if (const char* trace = std::getenv("BREADFRONT_TRACE_ALLOCS"); trace && std::atoi(trace) > 0) {
         Bench::TraceAllocations(true);
-        for (int i = 0; i < 60; ++i) MeasuredFrame(board.gl);
+        for (int i = 0; i < 60 * std::atoi(trace); ++i) MeasuredFrame(board.gl);
         Bench::TraceAllocations(false);
     }
     std::vector<double> logic, whole;  // microseconds; reserved so the measured frames see no growth

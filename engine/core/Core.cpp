@@ -29,6 +29,14 @@ struct CoreState {
     std::vector<Handle<Component>> startQueue;
     std::vector<Component*> updateList;  // started components, sorted by first-activation order
     std::vector<Handle<Object>> destroyQueue;
+    // The end of frame's working lists, kept so a frame that destroys something (a pool trimming
+    // itself, a spent projectile) allocates nothing. A nested run uses lists of its own.
+    struct DestroyLists {
+        std::vector<Handle<Object>> queue;
+        std::vector<Node*> nodes, batchNodes;
+        std::vector<Component*> comps, batchComps;
+        bool busy = false;
+    } destroyLists;
 
     uint64_t nextUpdateOrder = 0;
     uint64_t nextSerial = 0;
@@ -831,14 +839,32 @@ void CoreAccess::RunPostUpdates() {
 
 void CoreAccess::ProcessDestroys() {
     CoreState& s = S();
-    std::vector<Node*> nodes;
-    std::vector<Component*> comps;
+    CoreState::DestroyLists own;
+    CoreState::DestroyLists& lists = s.destroyLists.busy ? own : s.destroyLists;
+    struct Busy {
+        CoreState::DestroyLists& l;
+        explicit Busy(CoreState::DestroyLists& lists) : l(lists) { l.busy = true; }
+        ~Busy() {
+            l.busy = false;
+            l.queue.clear();
+            l.nodes.clear();
+            l.batchNodes.clear();
+            l.comps.clear();
+            l.batchComps.clear();
+        }
+    } busy(lists);
+    std::vector<Node*>& nodes = lists.nodes;
+    std::vector<Component*>& comps = lists.comps;
     // Hooks may destroy more objects: those go in this same end of frame.
     while (!s.destroyQueue.empty()) {
-        std::vector<Handle<Object>> queue;
+        // The queue trades buffers with the kept one, so both keep their room.
+        std::vector<Handle<Object>>& queue = lists.queue;
+        queue.clear();
         queue.swap(s.destroyQueue);
-        std::vector<Node*> batchNodes;
-        std::vector<Component*> batchComps;
+        std::vector<Node*>& batchNodes = lists.batchNodes;
+        std::vector<Component*>& batchComps = lists.batchComps;
+        batchNodes.clear();
+        batchComps.clear();
         for (auto& h : queue) {
             Object* o = h.Get();
             if (!o) continue;

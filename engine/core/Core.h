@@ -194,7 +194,8 @@ public:
     Node* CreateChild(std::string name);  // takes this node's layer (and template status)
 
     const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    // Into the name's own buffer: a pooled object renamed on each use keeps its room.
+    void SetName(std::string_view name) { _name.assign(name); }
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     int Layer() const { return _layer; }  // 0..31

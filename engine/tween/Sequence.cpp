@@ -51,7 +51,7 @@ bool FireCall(SequenceRecord& s, uint32_t gen, size_t& i) {
     SequenceEntry& e = s.entries[i];
     if (!e.call) return true;
     uint32_t id = e.id, version = s.version;
-    std::function<void()> fn = std::move(e.call);
+    Callback fn = std::move(e.call);
     e.call = nullptr;
     GuardedCall(ContextNode(s.links, s.linkCount), "sequence call", fn);
     if (!Alive(s, gen)) return false;
@@ -193,9 +193,9 @@ float SanitizeTime(float t, const char* what) {
 }
 
 template <class Rec>
-bool InvokeStored(Rec& rec, uint32_t gen, std::function<void()> Rec::*member, const char* what) {
+bool InvokeStored(Rec& rec, uint32_t gen, Callback Rec::*member, const char* what) {
     if (!(rec.*member)) return true;
-    std::function<void()> fn = std::move(rec.*member);
+    Callback fn = std::move(rec.*member);
     rec.*member = nullptr;
     bool ok = GuardedCall(ContextNode(rec.links, rec.linkCount), what, fn);
     if (Alive(rec, gen) && !(rec.*member)) rec.*member = std::move(fn);
@@ -294,11 +294,11 @@ SequenceHandle& SequenceHandle::Insert(float time, TweenHandle tween) {
     if (SequenceRecord* s = Rec(*this)) Adopt(*s, tween, SanitizeTime(time, "Sequence.Insert time"), false);
     return *this;
 }
-SequenceHandle& SequenceHandle::Then(std::function<void()> fn) {
+SequenceHandle& SequenceHandle::Then(Callback fn) {
     if (SequenceRecord* s = Rec(*this)) return CallAt(s->duration, std::move(fn));
     return *this;
 }
-SequenceHandle& SequenceHandle::CallAt(float time, std::function<void()> fn) {
+SequenceHandle& SequenceHandle::CallAt(float time, Callback fn) {
     SequenceRecord* s = Rec(*this);
     if (!s || !fn) return *this;
     SequenceEntry e;
@@ -339,11 +339,11 @@ SequenceHandle& SequenceHandle::Keep(bool on) {
     if (SequenceRecord* s = Rec(*this)) s->keep = on;
     return *this;
 }
-SequenceHandle& SequenceHandle::OnStep(std::function<void()> fn) {
+SequenceHandle& SequenceHandle::OnStep(Callback fn) {
     if (SequenceRecord* s = Rec(*this)) s->onStep = std::move(fn);
     return *this;
 }
-SequenceHandle& SequenceHandle::OnDone(std::function<void()> fn) {
+SequenceHandle& SequenceHandle::OnDone(Callback fn) {
     if (SequenceRecord* s = Rec(*this)) s->onDone = std::move(fn);
     return *this;
 }

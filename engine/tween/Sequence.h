@@ -22,8 +22,8 @@ public:
     SequenceHandle& Then(TweenHandle tween);                // appended at the current end
     SequenceHandle& With(TweenHandle tween);                // starts together with the previous Then
     SequenceHandle& Insert(float time, TweenHandle tween);  // at a fixed time
-    SequenceHandle& Then(std::function<void()> fn);         // a call at the current end
-    SequenceHandle& CallAt(float time, std::function<void()> fn);
+    SequenceHandle& Then(Callback fn);         // a call at the current end
+    SequenceHandle& CallAt(float time, Callback fn);
     SequenceHandle& Interval(float seconds);                // a gap at the end
 
     // Options.
@@ -33,8 +33,8 @@ public:
     SequenceHandle& Owner(const Handle<Node>& owner) { return Owner(owner.Get()); }
     SequenceHandle& Owner(Component* owner);
     SequenceHandle& Keep(bool on = true);
-    SequenceHandle& OnStep(std::function<void()> fn);
-    SequenceHandle& OnDone(std::function<void()> fn);
+    SequenceHandle& OnStep(Callback fn);
+    SequenceHandle& OnDone(Callback fn);
 
     // Control (as for tweens).
     void Kill(bool complete = false);

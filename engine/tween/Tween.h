@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/Callback.h"
 #include "core/Core.h"
 #include "core/Math.h"
 #include "tween/Easing.h"
@@ -133,8 +134,8 @@ public:
     TweenHandle& Loops(int count, LoopMode mode = LoopMode::Restart);  // count -1: endless
     TweenHandle& Keep(bool on = true);       // stays after completion, for Restart and Retarget
     TweenHandle& Delay(float seconds);
-    TweenHandle& OnStep(std::function<void()> fn);
-    TweenHandle& OnDone(std::function<void()> fn);
+    TweenHandle& OnStep(Callback fn);
+    TweenHandle& OnDone(Callback fn);
 
     // Control.
     void Kill(bool complete = false);  // complete: land on the final value, then OnStep and OnDone
@@ -237,7 +238,7 @@ TweenHandle To(Get get, Set set, std::decay_t<std::invoke_result_t<Get&>> end, f
 
 // Calls fn once after `seconds` (scaled time unless unscaled). Returns a tween handle, so the call
 // can be cancelled (Kill), owned (.Owner) or completed early (Kill(true)).
-TweenHandle After(float seconds, std::function<void()> fn, bool unscaled = false);
+TweenHandle After(float seconds, Callback fn, bool unscaled = false);
 
 SequenceHandle Chain();
 

@@ -48,9 +48,9 @@ uint32_t NextGen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
 // Runs a stored callback without letting the callback destroy itself: it is moved out for the
 // call and put back only if its record is still the same life and nobody installed a new one.
 template <class Rec>
-bool InvokeStored(Rec& rec, uint32_t gen, std::function<void()> Rec::*member, const char* what) {
+bool InvokeStored(Rec& rec, uint32_t gen, Callback Rec::*member, const char* what) {
     if (!(rec.*member)) return true;
-    std::function<void()> fn = std::move(rec.*member);
+    Callback fn = std::move(rec.*member);
     rec.*member = nullptr;
     bool ok = Guarded(rec.links, rec.linkCount, what, fn);
     if (Alive(rec, gen) && !(rec.*member)) rec.*member = std::move(fn);
@@ -711,11 +711,11 @@ TweenHandle& TweenHandle::Delay(float seconds) {
     if (TweenRecord* t = Rec(*this)) t->delay = SanitizeDuration(seconds, "tween delay");
     return *this;
 }
-TweenHandle& TweenHandle::OnStep(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnStep(Callback fn) {
     if (TweenRecord* t = Rec(*this)) t->onStep = std::move(fn);
     return *this;
 }
-TweenHandle& TweenHandle::OnDone(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnDone(Callback fn) {
     if (TweenRecord* t = Rec(*this)) t->onDone = std::move(fn);
     return *this;
 }
@@ -802,7 +802,7 @@ TweenHandle Bump(Node* node, Vec3 amplitude, float duration, float oscillations,
     return HandleOf(t);
 }
 
-TweenHandle After(float seconds, std::function<void()> fn, bool unscaled) {
+TweenHandle After(float seconds, Callback fn, bool unscaled) {
     TweenRecord* t = NewTween(TweenKind::Call, TargetKind::None, 0, seconds);
     t->onDone = std::move(fn);
     t->unscaled = unscaled;

@@ -61,21 +61,21 @@ struct alignas(64) TweenRecord {
     int64_t loopIndex = 0;
     float start[4] = {}, end[4] = {};
     TweenAccessor access;
-    std::function<void()> onStep;
+    Callback onStep;
     uint32_t self = 0;           // own slot index
     uint32_t sequence = 0;       // owning sequence slot + 1, 0 at top level
     float oscillations = 0, elasticity = 0;
     float given[4] = {};         // the end as passed (before Relative), or a bump's amplitude
     TweenLink links[kMaxLinks];
     Curve curve;
-    std::function<void()> onDone;
+    Callback onDone;
 };
 
 struct SequenceEntry {
     float at = 0, length = 0;
     uint32_t slot = 0, gen = 0;  // the tween; gen 0 for a call
     uint32_t id = 0;             // stable across insertions, to find the entry after a callback
-    std::function<void()> call;
+    Callback call;
     bool finished = false;       // forward pass: reached its end; backward pass: rewound
 };
 
@@ -92,7 +92,7 @@ struct SequenceRecord {
     std::vector<SequenceEntry> entries;  // sorted by start time, stable
     uint32_t nextId = 1, version = 0;    // version: bumped whenever entries are inserted
     TweenLink links[kMaxLinks];
-    std::function<void()> onStep, onDone;
+    Callback onStep, onDone;
 };
 
 struct ActiveEntry {

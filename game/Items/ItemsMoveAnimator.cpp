@@ -202,15 +202,17 @@ bool ItemsMoveAnimator::Register(std::string_view sprite, TargetType targetType,
                                  ItemsMoveParms parms) {
     Commons::Tools::PoolManager* pools = Commons::Tools::PoolManager::Instance();
     Engine::Ui::Image* image = nullptr;
+    // The picture's name, built in a kept buffer: every bread credit flies one.
+    _name.assign(ObjectNamePrefix).append(sprite);
     if (pools && movementAssetTemplate)
-        image = pools->Spawn(movementAssetTemplate.Get(), Commons::Tools::PoolType::TopUICanvas,
-                             std::string(ObjectNamePrefix) + std::string(sprite), PoolKey);
+        image = pools->Spawn(movementAssetTemplate.Get(), Commons::Tools::PoolType::TopUICanvas, Engine::Vec2{}, _name,
+                             std::string(PoolKey));
     if (!image) {
         Log::Error("ItemsMoveAnimator: 无法生成飞行图片 {}（缺少对象池或模板），直接到达", sprite);
         return FailFlight(nullptr, parms);
     }
     // A picture taken back from the pool keeps the name of its last flight.
-    image->GetNode().SetName(std::string(ObjectNamePrefix) + std::string(sprite));
+    image->GetNode().SetName(_name);
     image->SetSprite(sprite);
     image->SizeToSprite();
     image->SetPointerTarget(false);  // a picture in flight never takes a tap meant for what is under it

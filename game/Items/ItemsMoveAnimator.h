@@ -97,6 +97,7 @@ private:
 
     bool _isInstance = false;
     bool _listening = false;
+    std::string _name;  // the flying picture's name, kept between flights
 };
 
 }  // namespace Items

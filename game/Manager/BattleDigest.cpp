@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "Characters/Common/Character.h"
 #include "Characters/Controller/AnimationController.h"
@@ -33,31 +34,40 @@ uint64_t Bits(double v) {
 }
 }  // namespace
 
-std::string BattleDigest::Describe() {
-    std::string out;
-    out += fmt::format("clock {:016x} scale {:08x} speed {:08x} random {:016x}\n", Bits(Engine::Time::Now()),
+void BattleDigest::Describe(std::string& out) {
+    out.clear();
+    const auto to = std::back_inserter(out);
+    fmt::format_to(to, "clock {:016x} scale {:08x} speed {:08x} random {:016x}\n", Bits(Engine::Time::Now()),
                        Bits(Engine::Time::Scale()), Bits(Engine::Time::Speed()), Engine::Random::BattleState());
-    out += fmt::format("bread {} exp {} coin {} started {} paused {}\n", UI::Counter::BreadCounterPopup::Count(),
+    fmt::format_to(to, "bread {} exp {} coin {} started {} paused {}\n", UI::Counter::BreadCounterPopup::Count(),
                        UI::Counter::ExpCounterPopup::Count(), UI::Counter::CoinCounterPopup::CoinCount(),
                        GameManager::IsStartGame, GameManager::IsPaused);
     if (const auto* spawner = Scenes::EnemySpawnManager::Instance())
-        out += fmt::format("wave {} timer {:016x} entries {}\n", spawner->NextWave(), Bits(spawner->WaveTimer()),
+        fmt::format_to(to, "wave {} timer {:016x} entries {}\n", spawner->NextWave(), Bits(spawner->WaveTimer()),
                            spawner->Waves().size());
     auto* pools = Commons::Tools::PoolManager::Instance();
-    if (!pools) return out + "no pools\n";
+    if (!pools) {
+        out += "no pools\n";
+        return;
+    }
     for (const auto* list : {&pools->ActiveAllies(), &pools->ActiveEnemies()})
         for (const auto& h : *list) {
             auto* c = dynamic_cast<Characters::Common::Character*>(h.Get());
             if (!c) continue;
             const Engine::Vec3 p = c->GetNode().Position();
-            out += fmt::format("{} {} r{} x{:08x} y{:08x}", list == &pools->ActiveAllies() ? "ally" : "enemy", c->charId,
+            fmt::format_to(to, "{} {} r{} x{:08x} y{:08x}", list == &pools->ActiveAllies() ? "ally" : "enemy", c->charId,
                                c->Row(), Bits(p.x), Bits(p.y));
             if (c->stats)
-                out += fmt::format(" lv{} lost{:08x} max{:08x}", c->stats->Level(), Bits(c->stats->LostHealth()),
+                fmt::format_to(to, " lv{} lost{:08x} max{:08x}", c->stats->Level(), Bits(c->stats->LostHealth()),
                                    Bits(c->stats->MaxHealth()));
-            if (c->animator) out += fmt::format(" s{}", int(c->animator->animState()));
+            if (c->animator) fmt::format_to(to, " s{}", int(c->animator->animState()));
             out += c->isDeath() ? " dead\n" : "\n";
         }
+}
+
+std::string BattleDigest::Describe() {
+    std::string out;
+    Describe(out);
     return out;
 }
 
@@ -79,6 +89,19 @@ int BattleDigest::Living(bool allies) {
     return n;
 }
 
-std::string BattleDigest::Compute() { return fmt::format("{:016x}", Hash(Describe())); }
+std::string BattleDigest::Compute() {
+    std::string out;
+    Compute(out);
+    return out;
+}
+
+void BattleDigest::Compute(std::string& into) {
+    // The text is rebuilt in the same buffer each time: the recorder takes a digest every few
+    // seconds of a battle, and a board's worth of lines made afresh was over 700 allocations.
+    thread_local std::string text;
+    Describe(text);
+    into.clear();
+    fmt::format_to(std::back_inserter(into), "{:016x}", Hash(text));
+}
 
 }  // namespace Manager

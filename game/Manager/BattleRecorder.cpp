@@ -158,7 +158,7 @@ bool BattleRecorder::SaveNow(const char* why) {
     // Before the battle starts there is nothing to lose; while catching up the file is already it.
     if (_mode != Mode::Recording || !GameManager::IsStartGame || !GameManager::Instance()) return false;
     _sinceSave = 0;
-    _record.digest = BattleDigest::Compute();
+    BattleDigest::Compute(_record.digest);
     if (_path.empty()) return false;
     const bool periodic = std::string_view(why) == "every few seconds";
 #ifndef __EMSCRIPTEN__

@@ -92,6 +92,12 @@ void Cell::SetShapeCard(ShapeImage*& noMaskCard) {
 
 std::vector<Cell*> Cell::GetAdjacentCells(int range) const {
     std::vector<Cell*> cells;
+    GetAdjacentCells(range, cells);
+    return cells;
+}
+
+void Cell::GetAdjacentCells(int range, std::vector<Cell*>& cells) const {
+    cells.clear();
     for (int i = -range; i <= range; ++i) {
         for (int j = -range; j <= range; ++j) {
             if (i == 0 && j == 0) continue;
@@ -100,7 +106,6 @@ std::vector<Cell*> Cell::GetAdjacentCells(int range) const {
             if (Cell* cell = CellManager::GetCell(r, c)) cells.push_back(cell);
         }
     }
-    return cells;
 }
 
 void Cell::RemoveCardOnCell() {

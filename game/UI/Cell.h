@@ -63,6 +63,9 @@ public:
     void SetLightMarker();
     void SetShapeCard(ShapeImage*& noMaskCard);
     std::vector<Cell*> GetAdjacentCells(int range) const;
+    // The same cells written into out (cleared first), for a caller that asks often and keeps
+    // the list's room from one call to the next.
+    void GetAdjacentCells(int range, std::vector<Cell*>& out) const;
     void RemoveCardOnCell();
     // The standing point and card-drawing values follow from row and column; run before the
     // cell's first frame, and by the board builder once the cell is placed.

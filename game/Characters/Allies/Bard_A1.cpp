@@ -87,7 +87,8 @@ void Bard_A1::BuffReleaseHandle() {
     const Common::AllyData* data = allyData();
     if (!cell || !data) return;
     const int range = static_cast<int>(stats->GetValue(Common::StatsType::BuffRange));
-    for (UI::Cell* neighbour : cell->GetAdjacentCells(range)) {
+    cell->GetAdjacentCells(range, _neighbours);
+    for (UI::Cell* neighbour : _neighbours) {
         Common::Character* a = neighbour ? neighbour->allyOwner.Get() : nullptr;
         if (!a || a->isDeath()) continue;
         if (effects)

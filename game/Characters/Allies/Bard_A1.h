@@ -3,6 +3,8 @@
 // "Buff刷新时间" seconds, gives the buff of its definition to every ally standing within "Buff范围"
 // rows and columns of it. A neighbour that still has the buff gets its time restarted instead of a
 // second copy, so two Bards side by side do not stack on the same ally.
+#include <vector>
+
 #include "Characters/Common/Ally.h"
 #include "Commons/Sounds/SoundHandle.h"
 
@@ -41,6 +43,7 @@ private:
 
     float _buffRefreshTime = 0;
     Commons::Sounds::SoundHandle _soundBGM;
+    std::vector<UI::Cell*> _neighbours;  // kept between releases: a release every few seconds each
 };
 
 }  // namespace Characters::Allies

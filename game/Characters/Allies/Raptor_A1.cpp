@@ -161,8 +161,8 @@ void Raptor_A1::TransitionToAction() {
     Common::Character* target = combat->GetNearestTargetInAttackRange();
     _attackTarget = target ? Engine::Handle<Common::Character>(target) : Engine::Handle<Common::Character>();
     if (target) {
-        const std::vector<Common::Character*> targets{target};
-        eventManager->NotifyOnAttackStart(targets, stats->AttackFloating());
+        _struck.assign(1, target);
+        eventManager->NotifyOnAttackStart(_struck, stats->AttackFloating());
         LockShadow(*this, true);
         Selectable(false);
         if (StartMoveTween()) return;
@@ -238,8 +238,8 @@ void Raptor_A1::StartFollowTween() {
     target->animator->Restrained(true);
     _holding = true;
     NotifyAction(Common::CharacterAction::Carried, target);
-    const std::vector<Common::Character*> targets{target};
-    eventManager->NotifyOnAttackEnd(targets, stats->AttackFloating());
+    _struck.assign(1, target);  // kept between attacks: the list's room stays
+    eventManager->NotifyOnAttackEnd(_struck, stats->AttackFloating());
     const float k = 1 - std::clamp(target->stats->TryGetResistance(Items::Cards::ResistanceType::Knockback), 0.0f, 1.0f);
     const Engine::Vec3 from = figure->Position();
     const float x = std::min(from.x + k * MoveOffset.x, Manager::GameManager::GetDefenseLinePositionX(_row));

@@ -4,6 +4,8 @@
 // and up, drops it and deals its attack as the target lands; then it flies back to its place.
 // Every step re-checks the target: one that died, was removed or went back to its pool is let go
 // and the eagle returns.
+#include <vector>
+
 #include "Characters/Common/Ally.h"
 #include "tween/Tween.h"
 
@@ -68,6 +70,7 @@ private:
     Engine::TweenHandle _followTweener;
     Engine::TweenHandle _returnTweener;
     double _lastUpdateTimestamp = 0;
+    std::vector<Common::Character*> _struck;  // the one target of an attack, for its start and end events
     bool _holding = false;  // a target is restrained by this eagle and not yet dropped
     int _row = 0;           // the row of this life's cell; the cell goes when the eagle is sent home
 };

@@ -48,7 +48,7 @@ void CharacterHelper::UnhighlightCharacter(Character* target) {
     if (target && target->effector) target->effector->SetHighlight(false);
 }
 
-void CharacterHelper::FallCharacter(Character& character, Engine::Vec2 position, std::function<void()> onComplete) {
+void CharacterHelper::FallCharacter(Character& character, Engine::Vec2 position, Engine::Callback onComplete) {
     Engine::Node* node = &character.GetNode();
     const Engine::Vec3 from = node->Position();
     const Engine::Vec3 to{position.x, position.y, 0};

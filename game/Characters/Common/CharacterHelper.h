@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/Callback.h"
 #include "core/Core.h"
 #include "physics/Collider.h"
 
@@ -64,7 +65,7 @@ public:
     // Moves the character to the point (z 0) in the free-fall time of that height, easing in.
     // onComplete runs on landing; a character that died meanwhile then does nothing more; one
     // that lived gets up (after a noticeable fall) and walks on.
-    static void FallCharacter(Character& character, Engine::Vec2 position, std::function<void()> onComplete = {});
+    static void FallCharacter(Character& character, Engine::Vec2 position, Engine::Callback onComplete = {});
 
     // Throws the character's figure on an arc of `force` at `angle` degrees that lands back at its
     // start height, and kills the character as it leaves (its death animation and fade play in

@@ -23,6 +23,9 @@ using Commons::Sounds::SoundManager;
 using Commons::Sounds::SoundName;
 
 AnimationController::AnimationController(Character& character) : _character(&character) {
+    // Room for the longest animation name now, not when a long one (being carried, getting up)
+    // is first played in battle.
+    _curAnimName.reserve(47);
     skeletonComponent = character.GetNode().FindBelow<Engine::Skeleton>(true);
     if (Engine::Node* figure = character.SkeletonNode()) {
         std::vector<Engine::SpriteDrawable*> drawables;
@@ -217,7 +220,7 @@ void AnimationController::SetSkeletonEvent(const std::string& eventName, Callbac
     _eventHandlers.emplace(eventName, c);
 }
 
-void AnimationController::RemoveSkeletonEvent(const std::string& eventName) {
+void AnimationController::RemoveSkeletonEvent(std::string_view eventName) {
     auto it = _eventHandlers.find(eventName);
     if (it == _eventHandlers.end()) return;
     if (Engine::Skeleton* sk = skeletonComponent.Get()) sk->Events().Remove(it->second);

@@ -91,8 +91,9 @@ public:
     // The skeleton's user events by name, from any track. A second handler under the same name
     // replaces the first.
     void SetSkeletonEvent(const std::string& eventName, Callback action);
-    void RemoveSkeletonEvent(const std::string& eventName);
-    bool HasSkeletonEvent(const std::string& eventName) const { return _eventHandlers.count(eventName) != 0; }
+    // By view: the names are literals, and a long one made into a string allocated on each removal.
+    void RemoveSkeletonEvent(std::string_view eventName);
+    bool HasSkeletonEvent(std::string_view eventName) const { return _eventHandlers.count(eventName) != 0; }
 
     void Restrained(bool isRestrain);
     // The ally walks back into the house without fighting and leaves the board when it arrives.

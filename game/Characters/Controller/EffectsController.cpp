@@ -25,6 +25,12 @@ EffectsController::EffectsController(Character& character) : _character(&charact
         for (Engine::SpriteDrawable* d : drawables) _fillSprites.emplace_back(d);
         _fillSkeleton = skeleton->FindBelow<Engine::SkeletonDrawable>(true);
     }
+    // Room for the fill colour now: every hit flashes, and a drawable's first flash would
+    // otherwise grow its overrides in the middle of a battle.
+    auto roomForFill = [](Engine::PropertyBlock& block) { block.Reserve(block.Items().size() + 1); };
+    for (const Engine::Handle<Engine::SpriteDrawable>& h : _fillSprites)
+        if (Engine::SpriteDrawable* d = h.Get()) roomForFill(d->Overrides());
+    if (Engine::SkeletonDrawable* d = _fillSkeleton.Get()) roomForFill(d->Overrides());
     _charLayer = character.attackTargetLayer;
     _uiLayer = Engine::Layers::Index("UI");
     SetFillPhase(0);

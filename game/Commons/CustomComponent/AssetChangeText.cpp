@@ -1,6 +1,8 @@
 #include "Commons/CustomComponent/AssetChangeText.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -50,7 +52,10 @@ AssetChangeText* AssetChangeText::Spawn(int value, Engine::Vec2 position) {
         if (!text) return nullptr;
     }
     Engine::Node& node = text->GetNode();
-    node.SetName(fmt::format("AssetChangeText_{}", value));
+    // Named after the amount it shows, written into a local buffer and the node's own name.
+    char name[48];
+    const auto named = fmt::format_to_n(name, sizeof name, "AssetChangeText_{}", value);
+    node.SetName(std::string_view(name, std::min(named.size, sizeof name)));
     FormatChange(value, text->_buffer);
     if (Engine::Ui::Text* t = text->_tmp.Get()) t->SetText(text->_buffer);
     // Activating starts the animation; place the text first so it rises from the right point.

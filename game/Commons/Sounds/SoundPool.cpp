@@ -10,9 +10,13 @@ SoundPool::SoundPool(Sound* soundTemplate, Engine::Node* parent) : _parent(paren
 
 Sound* SoundPool::Spawn() {
     Sound* s = nullptr;
-    while (!recycledSounds.empty() && !s) {
-        s = recycledSounds.front().Get();
-        recycledSounds.pop_front();
+    while (_idleHead < _idle.size() && !s) s = _idle[_idleHead++].Get();
+    if (_idleHead == _idle.size()) {
+        _idle.clear();
+        _idleHead = 0;
+    } else if (_idleHead * 2 >= _idle.size()) {
+        _idle.erase(_idle.begin(), _idle.begin() + std::ptrdiff_t(_idleHead));
+        _idleHead = 0;
     }
     if (s) {
         s->GetNode().Activate(true);
@@ -35,7 +39,7 @@ void SoundPool::Recycle(Sound* sound) {
                            [&](const Engine::Handle<Sound>& h) { return h.Get() == sound; });
     if (it == activeSounds.end()) return;  // not ours, or already idle
     activeSounds.erase(it);
-    recycledSounds.emplace_back(sound);
+    _idle.emplace_back(sound);
     sound->GetNode().Activate(false);
 }
 
@@ -44,7 +48,7 @@ void SoundPool::Release(Sound* sound) {
                            [&](const Engine::Handle<Sound>& h) { return h.Get() == sound; });
     if (it == activeSounds.end()) return;
     activeSounds.erase(it);
-    recycledSounds.emplace_back(sound);
+    _idle.emplace_back(sound);
 }
 
 std::vector<Sound*> SoundPool::Active() const {
@@ -55,6 +59,11 @@ std::vector<Sound*> SoundPool::Active() const {
     return out;
 }
 
-size_t SoundPool::ActiveCount() const { return Active().size(); }
+size_t SoundPool::ActiveCount() const {
+    size_t n = 0;
+    for (const auto& h : activeSounds)
+        if (h.Get()) ++n;
+    return n;
+}
 
 }  // namespace Commons::Sounds

@@ -1,7 +1,7 @@
 #pragma once
 // The sound manager's pool of sound objects: idle ones wait in a first-in-first-out queue; there is
 // no upper bound.
-#include <deque>
+#include <cstddef>
 #include <vector>
 
 #include "core/Core.h"
@@ -23,12 +23,17 @@ public:
     // Sounds in play, in spawn order (destroyed ones are skipped).
     std::vector<Sound*> Active() const;
     size_t ActiveCount() const;
-    size_t IdleCount() const { return recycledSounds.size(); }
+    size_t IdleCount() const { return _idle.size() - _idleHead; }
 
-    std::deque<Engine::Handle<Sound>> recycledSounds;
     std::vector<Engine::Handle<Sound>> activeSounds;
 
 private:
+    // The idle queue: taken from _idleHead, returned at the back, its used front closed up once it
+    // is half the list. Unlike a deque's blocks the list's room is kept, so a battle that keeps
+    // playing sounds allocates nothing for the queue.
+    std::vector<Engine::Handle<Sound>> _idle;
+    size_t _idleHead = 0;
+
     Engine::Handle<Engine::Node> _parent;
     Engine::Handle<Sound> _soundTemplate;
 };
