@@ -14,7 +14,9 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-bf_screenshot FxShowcase 24 1920x1080 "$out/out.png" "$out/log.txt"
+# On the game's clock (0.7 s in, within the effects' 0.9 s replay): in real time a slow frame
+# (a sanitizer build on a busy machine) moved the picture to a moment between two replays.
+BF_SCREENSHOT_ARGS="--fixed-step --seed 1" bf_screenshot FxShowcase 42 1920x1080 "$out/out.png" "$out/log.txt"
 bf_measure "$out/out.png"
 px() { awk -v w="$w" -v h="$h" -v x="$1" 'BEGIN { printf "%d", w / 2 + x * h / 11 }'; }
 py() { awk -v h="$h" -v y="$1" 'BEGIN { printf "%d", h / 2 - y * h / 11 }'; }
