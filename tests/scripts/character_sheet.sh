@@ -50,10 +50,7 @@ done
 [ "${scolours:-0}" -ge 50 ] || { echo "$name: FAILED the silhouette sheet is flat ($scolours colours)"; failures=$((failures + 1)); }
 
 # The phone: a bare X server has no window manager, so xdotool resizes the window directly.
-if ! command -v xdotool >/dev/null; then
-  echo "$name: FAILED xdotool is missing (tools/setup.sh installs it)"
-  exit 1
-fi
+bf_need_xdotool
 cat >"$out/phone.sh" <<'DRIVE'
 #!/usr/bin/env bash
 game="$1"; png="$2"; log="$3"

@@ -12,10 +12,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-if ! command -v xdotool >/dev/null; then
-  echo "$name: FAILED xdotool is missing (tools/setup.sh installs it)"
-  exit 1
-fi
+bf_need_xdotool
 
 cat >"$out/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash

@@ -15,10 +15,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-if ! command -v xdotool >/dev/null; then
-  echo "$name: FAILED xdotool is missing (tools/setup.sh installs it)"
-  exit 1
-fi
+bf_need_xdotool
 
 locate="$(cd "$(dirname "$0")/../.." && pwd)/examples/locate_first_play.json"
 

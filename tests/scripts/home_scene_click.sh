@@ -13,10 +13,7 @@ out="$(mktemp -d)"
 trap '[ -n "${BREADFRONT_KEEP_LOG:-}" ] && cp "$out/log.txt" "$BREADFRONT_KEEP_LOG"; rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-if ! command -v xdotool >/dev/null; then
-  echo "home_scene_click: FAILED xdotool is missing (tools/setup.sh installs it)"
-  exit 1
-fi
+bf_need_xdotool
 # The game keeps its preferences under XDG_DATA_HOME: a folder of our own is a first run, and the
 # player's own settings are never touched.
 export XDG_DATA_HOME="$out/data"

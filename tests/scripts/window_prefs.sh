@@ -14,10 +14,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 bf_need_x
 bf_ignore_driver_leaks
-if ! command -v xdotool >/dev/null; then
-  echo "$name: FAILED xdotool is missing (tools/setup.sh installs it)"
-  exit 1
-fi
+bf_need_xdotool
 export XDG_DATA_HOME="$out/data"
 prefs="$XDG_DATA_HOME/breadfront/breadfront/prefs.json"
 mkdir -p "$(dirname "$prefs")"

@@ -13,6 +13,15 @@ XDG_DATA_HOME="$(mktemp -d "$bf_prefs_root/run.XXXXXX")"
 export XDG_DATA_HOME
 
 # Skips (exit 77), saying why, only when no X server can start here.
+# bf_need_xdotool: the scripts that drive the real X mouse fail (not skip) without xdotool, which
+# tools/setup.sh installs.
+bf_need_xdotool() {
+  if ! command -v xdotool >/dev/null; then
+    echo "$name: FAILED xdotool is missing (tools/setup.sh installs it)"
+    exit 1
+  fi
+}
+
 bf_need_x() {
   if ! command -v xvfb-run >/dev/null; then
     echo "$name: skipped: xvfb-run is not installed, no X server can start"
