@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "core/Config.h"
 #include "core/Frame.h"
+#include "input/Input.h"
 
 namespace Engine {
 namespace Detail {
@@ -32,6 +33,15 @@ TestApp::~TestApp() {
 void TestApp::Step() {
     App::Frame(_options.dt);
     ++_frames;
+}
+
+void TestApp::Click(Vec2 at) {
+    Input::InjectMouseMove(at);
+    Step();
+    Input::InjectMouseButton(0, true);
+    Step();
+    Input::InjectMouseButton(0, false);
+    Step();
 }
 
 void TestApp::Run(int frames) {

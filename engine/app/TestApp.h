@@ -2,7 +2,7 @@
 // Headless harness for tests: resets every engine facility, turns on rethrowGameErrors and steps
 // the very frame function the game runs, with a fixed frame time.
 //   Engine::TestApp app({.dt = 1.0 / 60, .screen = {1920, 1080}});
-//   app.Step(); app.Run(10); app.RunFor(2.5);
+//   app.Step(); app.Run(10); app.RunFor(2.5); app.Click({960, 140});
 #include <cstdint>
 
 #include "core/Math.h"
@@ -26,6 +26,8 @@ public:
     void Step();                  // one frame
     void Run(int frames);
     void RunFor(double seconds);  // as many frames as fit, rounded to the nearest frame
+    // A left-button click at a screen point as the mouse makes it: move, press, release, a frame each.
+    void Click(Vec2 at);
     double Dt() const { return _options.dt; }
     uint64_t Frames() const { return _frames; }
 

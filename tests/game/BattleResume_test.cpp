@@ -83,14 +83,6 @@ struct Program {
     }
     ~Program() { Engine::Log::SetEcho(true); }
 
-    void Click(Engine::Vec2 p) {
-        Engine::Input::InjectMouseMove(p);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
     HomeScene* Title() {
         EXPECT_TRUE(Engine::Scenes::LoadNow("HomeScene"));
         app.Step();
@@ -100,7 +92,7 @@ struct Program {
     }
     // Presses a title button and waits until the battle scene is in and the fade is over.
     bool IntoBattle(Engine::Vec2 button) {
-        Click(button);
+        app.Click(button);
         for (int i = 0; i < 60 * 8; ++i) {
             app.Step();
             const SceneManager* scenes = SceneManager::Instance();
@@ -474,7 +466,7 @@ TEST(BattleResume, AGestureCutOffByTheCloseIsEndedAtTheHandOver) {
         ASSERT_FALSE(toggle->IsFast());
         Engine::Vec3 c[4];
         toggle->GetNode().Find<Engine::Ui::Rectangle>()->WorldCorners(c);
-        resumed.Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+        resumed.app.Click({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
         EXPECT_TRUE(toggle->IsFast()) << "the first click after the hand-over was swallowed";
         resumed.app.Run(120);
         Engine::Platform::NotifyHidden();

@@ -85,14 +85,6 @@ struct Guide : ::testing::Test {
         r->WorldCorners(c);
         return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
     }
-    void Click(Engine::Vec2 at) {
-        Engine::Input::InjectMouseMove(at);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
 };
 
 }  // namespace
@@ -152,14 +144,14 @@ TEST_F(Guide, ClicksSelectOtherCardsWhilePausedAndTheSelectedOneChangesNothing) 
     app.RunFor(0.5);  // the panel has flown in (real time)
     ASSERT_GE(guide->Cards().size(), 3u);
     Card* third = guide->Cards()[2].Get();
-    Click(Centre(third->GetNode()));
+    app.Click(Centre(third->GetNode()));
     EXPECT_EQ(guide->SelectedCard(), third);
     EXPECT_TRUE(third->isHighlight());
     EXPECT_FALSE(guide->Cards()[0]->isHighlight());
     ExpectDetailsOf(game->allyDataSO->list[2]);
 
     // The selected card again: still selected and highlighted (not toggled off).
-    Click(Centre(third->GetNode()));
+    app.Click(Centre(third->GetNode()));
     EXPECT_EQ(guide->SelectedCard(), third);
     EXPECT_TRUE(third->isHighlight());
 }
@@ -229,7 +221,7 @@ TEST_F(Guide, TheBattleInterfacesButtonOpensItAndItsCloseButtonClosesIt) {
     Engine::Node* open = game->uiCanvas->GetNode().Child("CardGuideButton");
     Engine::Node* close = guide->GetNode().Child("CloseButton");
     ASSERT_TRUE(open && close);
-    Click(Centre(*open));
+    app.Click(Centre(*open));
     app.Step();
     EXPECT_TRUE(guide->isShowing());
     EXPECT_TRUE(GameManager::IsPaused);
@@ -240,7 +232,7 @@ TEST_F(Guide, TheBattleInterfacesButtonOpensItAndItsCloseButtonClosesIt) {
     Engine::Ui::Pointer::HitAll(Centre(*open), hits);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().node->Name(), "CardGuideDim");
-    Click(Centre(*close));
+    app.Click(Centre(*close));
     app.RunFor(0.5);
     EXPECT_FALSE(guide->isShowing());
     EXPECT_FALSE(GameManager::IsPaused);

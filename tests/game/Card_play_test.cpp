@@ -54,14 +54,6 @@ struct Battle {
     static Engine::Vec2 CellPoint(int row, int col) {
         return Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(UI::CellManager::GetCell(row, col)->pointPos);
     }
-    void Click(Engine::Vec2 at) {
-        Engine::Input::InjectMouseMove(at);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
     // Press, move in steps, and optionally release.
     void DragTo(Engine::Vec2 from, Engine::Vec2 to, bool release = true, int steps = 12) {
         Engine::Input::InjectMouseMove(from);
@@ -81,7 +73,7 @@ struct Battle {
     Card* HandCard(int i) const { return hand->SelectedCard()[static_cast<size_t>(i)].Get(); }
     void ChooseAndStart(std::initializer_list<const char*> ids) {
         for (const char* id : ids) {
-            Click(Centre(deck->GetCard(id)->GetNode()));
+            app.Click(Centre(deck->GetCard(id)->GetNode()));
             app.RunFor(0.4);
         }
         Showcase::CardShowcase::StartBattle();
@@ -105,14 +97,14 @@ TEST(CardHandDeck, ClicksMoveCardsBetweenDeckAndHandInOrder) {
     ASSERT_NE(b.deck, nullptr);
     ASSERT_EQ(b.deck->CardCount(), 5u);
     Card* baker = b.deck->GetCard("Baker_A1");
-    b.Click(Battle::Centre(baker->GetNode()));
-    b.Click(Battle::Centre(baker->GetNode()));
+    b.app.Click(Battle::Centre(baker->GetNode()));
+    b.app.Click(Battle::Centre(baker->GetNode()));
     b.app.RunFor(0.4);
     EXPECT_EQ(b.HandIds(), std::vector<std::string>{"Baker_A1"});
     EXPECT_FALSE(baker->IsEnable());
 
     for (const char* id : {"Bard_A1", "Raptor_A1"}) {
-        b.Click(Battle::Centre(b.deck->GetCard(id)->GetNode()));
+        b.app.Click(Battle::Centre(b.deck->GetCard(id)->GetNode()));
         b.app.RunFor(0.4);
     }
     EXPECT_EQ(b.HandIds(), (std::vector<std::string>{"Baker_A1", "Bard_A1", "Raptor_A1"}));
@@ -122,7 +114,7 @@ TEST(CardHandDeck, ClicksMoveCardsBetweenDeckAndHandInOrder) {
     EXPECT_EQ(list->ChildAt(1)->Find<Card>()->cardId(), "Bard_A1");
 
     Card* bard = b.HandCard(1);
-    b.Click(Battle::Centre(bard->GetNode()));
+    b.app.Click(Battle::Centre(bard->GetNode()));
     EXPECT_EQ(b.HandIds(), (std::vector<std::string>{"Baker_A1", "Raptor_A1"}));
     b.app.Step();
     // Mid-flight: a placeholder holds the gap, the deck card is still dark.
@@ -148,7 +140,7 @@ TEST(CardHandDeck, ClicksMoveCardsBetweenDeckAndHandInOrder) {
 TEST(CardHandDeck, TheStartFillsTheHandFromTheDeck) {
     Battle b;
     for (const char* id : {"Baker_A1", "Bard_A1", "Raptor_A1"}) {
-        b.Click(Battle::Centre(b.deck->GetCard(id)->GetNode()));
+        b.app.Click(Battle::Centre(b.deck->GetCard(id)->GetNode()));
         b.app.RunFor(0.35);
     }
     Engine::Node* breadNode = &BreadCounterPopup::Instance()->GetNode();
@@ -188,7 +180,7 @@ TEST(CardHandDeck, ACardJoiningTheHandUnaffordableWaitsAtOnce) {
         b.app.RunFor(0.4);
         EXPECT_EQ(copy->cardState, CardState::Waiting);
         // Back to the deck (and to the pool) before the battle.
-        b.Click(Battle::Centre(copy->GetNode()));
+        b.app.Click(Battle::Centre(copy->GetNode()));
         b.app.RunFor(0.4);
         EXPECT_EQ(b.hand->HandCount(), 0);
         EXPECT_TRUE(raptor->IsEnable());
@@ -275,9 +267,9 @@ TEST(CardPlay, AnUnaffordableCardRefusesTapAndDrag) {
     BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
     Card* raptor = b.HandCard(0);
     ASSERT_EQ(raptor->cardState, CardState::Waiting);
-    b.Click(Battle::Centre(raptor->GetNode()));
+    b.app.Click(Battle::Centre(raptor->GetNode()));
     EXPECT_EQ(Card::GlowCard(), nullptr);
-    b.Click(Battle::CellPoint(2, 6));
+    b.app.Click(Battle::CellPoint(2, 6));
     EXPECT_FALSE(UI::CellManager::GetCell(2, 6)->isActive);
 
     b.DragTo(Battle::Centre(raptor->GetNode()), Battle::CellPoint(2, 6), false);
@@ -321,13 +313,13 @@ TEST(CardPlay, ATapPlacesASelectedCardOnlyWhileItCanBePlayed) {
         b.ChooseAndStart({"Baker_A1"});
         BreadCounterPopup::Instance()->AddBread(100 - BreadCounterPopup::Count());
         Card* baker = b.HandCard(0);
-        b.Click(Battle::Centre(baker->GetNode()));
+        b.app.Click(Battle::Centre(baker->GetNode()));
         ASSERT_EQ(Card::GlowCard(), baker);
         if (std::string(what) == "the battle stopped") Manager::GameManager::IsStartGame = false;
         else BreadCounterPopup::Instance()->AddBread(-80);
         const int bread = BreadCounterPopup::Count();
-        b.Click(Battle::CellPoint(2, 6));
-        b.Click(Battle::CellPoint(3, 6));
+        b.app.Click(Battle::CellPoint(2, 6));
+        b.app.Click(Battle::CellPoint(3, 6));
         EXPECT_FALSE(UI::CellManager::GetCell(2, 6)->isActive);
         EXPECT_FALSE(UI::CellManager::GetCell(3, 6)->isActive);
         EXPECT_EQ(BreadCounterPopup::Count(), bread);
@@ -348,18 +340,18 @@ TEST(CardPlay, TapToPlaceKeepsOrderAndATapOnAnOccupiedCellSpendsNothing) {
     const int bread = BreadCounterPopup::Count();
 
     Card* lobber = b.HandCard(1);
-    b.Click(Battle::Centre(lobber->GetNode()));
+    b.app.Click(Battle::Centre(lobber->GetNode()));
     ASSERT_EQ(Card::GlowCard(), lobber);
     EXPECT_TRUE(b.HandCard(2)->IsDark());
     EXPECT_TRUE(UI::CellManager::Instance()->GuidesShown());
     Engine::Node* list = b.hand->content.Get();
     EXPECT_EQ(list->ChildAt(1)->Find<Card>(), nullptr) << "a placeholder holds the selected card's place";
 
-    b.Click(Battle::CellPoint(0, 2));
+    b.app.Click(Battle::CellPoint(0, 2));
     EXPECT_EQ(BreadCounterPopup::Count(), bread);
     EXPECT_EQ(Card::GlowCard(), lobber);
 
-    b.Click(Battle::CellPoint(4, 7));
+    b.app.Click(Battle::CellPoint(4, 7));
     EXPECT_TRUE(UI::CellManager::GetCell(4, 7)->isActive);
     EXPECT_EQ(BreadCounterPopup::Count(), bread - 100);
     EXPECT_EQ(Card::GlowCard(), nullptr);
@@ -385,7 +377,7 @@ TEST(CardPlay, RemovalModeDarkensTheHandUntilItEnds) {
     b.app.RunFor(8);
     EXPECT_EQ(b.HandCard(0)->cardState, CardState::Ready);
     EXPECT_TRUE(b.HandCard(0)->IsDark()) << "ready, but the removal mode is still on";
-    b.Click(Battle::Centre(b.HandCard(0)->GetNode()));
+    b.app.Click(Battle::Centre(b.HandCard(0)->GetNode()));
     EXPECT_EQ(Card::GlowCard(), nullptr);
 
     // The baker has baked meanwhile; the check below is about the price against a known count.

@@ -54,14 +54,6 @@ struct HomeSceneTest : ::testing::Test {
         Engine::Node* n = Engine::FindNode("HomeScene");
         return n ? n->Find<HomeScene>() : nullptr;
     }
-    void Click(Engine::Vec2 p) {
-        Engine::Input::InjectMouseMove(p);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
     static constexpr Engine::Vec2 StartButton{960, 540 - 400};
 };
 
@@ -75,7 +67,7 @@ TEST_F(HomeSceneTest, TheStatementShowsOnTheFirstRunOnlyAndTheTitleWaitsForIt) {
     EXPECT_FALSE(home->IsLoaded());
     EXPECT_FALSE(home->IsBlinking());
     // The start button cannot be reached behind it, and Esc opens no settings over it.
-    Click(StartButton);
+    app.Click(StartButton);
     EXPECT_FALSE(home->IsStart());
     home->escapeKey->Press();
     app.RunFor(0.5);
@@ -108,9 +100,9 @@ TEST_F(HomeSceneTest, TheStartButtonDivesIntoTheDoorAndFadesIntoTheBattleOnceEve
     ASSERT_NE(art, nullptr);
     EXPECT_FLOAT_EQ(art->GetNode().LocalScale().x, 1);
 
-    Click(StartButton);
+    app.Click(StartButton);
     EXPECT_TRUE(home->IsStart());
-    Click(StartButton);
+    app.Click(StartButton);
     home->OnStartButtonClick();  // a second press that reaches the handler anyway
     app.RunFor(HomeScene::AnimDuration / 2);
     // Halfway: well into the picture, turning, the start button fading away.

@@ -80,14 +80,6 @@ struct Removal {
     static Engine::Vec2 ScreenOf(Engine::Vec2 world) {
         return Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(world);
     }
-    void Click(Engine::Vec2 at) {
-        Engine::Input::InjectMouseMove(at);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
 };
 
 // A battle with a baker on (2, 1) that has arrived.
@@ -274,7 +266,7 @@ TEST(RemovalMode, ClicksOnTheInterfaceAndMapDragsRemoveNothing) {
     const Engine::Vec3 at = Core::ToolKits::PositionConvert2D::ScreenPointToUIPoint(onCell);
     cover->SetPosition({at.x, at.y, cover->Position().z});
     run.app.Step();
-    run.Click(onCell);
+    run.app.Click(onCell);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(cell->allyOwner) << "the click belonged to the button over the cell";
     EXPECT_TRUE(removal->IsHighlight());
@@ -296,7 +288,7 @@ TEST(RemovalMode, ClicksOnTheInterfaceAndMapDragsRemoveNothing) {
     EXPECT_TRUE(cell->allyOwner) << "the release ended a drag of the map";
 
     // A plain tap still works (at the cell where it lies now that the map moved).
-    run.Click(Removal::ScreenOf(cell->pointPos));
+    run.app.Click(Removal::ScreenOf(cell->pointPos));
     EXPECT_FALSE(cell->allyOwner);
     EXPECT_FALSE(removal->IsHighlight());
 }

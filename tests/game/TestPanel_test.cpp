@@ -79,14 +79,6 @@ struct Panel {
     static Engine::Vec2 CellPoint(int row, int col) {
         return Core::ToolKits::PositionConvert2D::WorldPointToScreenPoint(UI::CellManager::GetCell(row, col)->pointPos);
     }
-    void Click(Engine::Vec2 at) {
-        Engine::Input::InjectMouseMove(at);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
     static std::string Label(const Engine::Ui::Button* b) {
         return b->GetNode().FindBelow<Engine::Ui::Text>(true)->GetText();
     }
@@ -276,12 +268,12 @@ TEST(TestPanelActions, TapToSpawnOnlyForPlainTapsOnCells) {
     kinds->SetSelected(2);
 
     // Switched on by a real click on its button, which itself spawns nothing.
-    p.Click(Panel::Centre(p.actions->spawnEnemyButton->GetNode()));
+    p.app.Click(Panel::Centre(p.actions->spawnEnemyButton->GetNode()));
     ASSERT_TRUE(p.actions->IsSpawnEachClicked());
     EXPECT_TRUE(Panel::Enemies().empty());
 
     const Engine::Vec2 tap = Panel::CellPoint(0, 8);
-    p.Click(tap);
+    p.app.Click(tap);
     std::vector<Character*> enemies = Panel::Enemies();
     ASSERT_EQ(enemies.size(), 1u);
     EXPECT_EQ(enemies[0]->charId, "BuffDoge_E1");
@@ -291,7 +283,7 @@ TEST(TestPanelActions, TapToSpawnOnlyForPlainTapsOnCells) {
     EXPECT_NEAR(enemies[0]->position2D().y, UI::Cell::StandingLineY(0), 0.05f);
 
     // On the interface: the bread counter.
-    p.Click(Panel::Centre(UI::Counter::BreadCounterPopup::Instance()->GetNode()));
+    p.app.Click(Panel::Centre(UI::Counter::BreadCounterPopup::Instance()->GetNode()));
     EXPECT_EQ(Panel::Enemies().size(), 1u);
 
     // A drag of the map (which moves only during the battle) that ends on a cell.
@@ -313,7 +305,7 @@ TEST(TestPanelActions, TapToSpawnOnlyForPlainTapsOnCells) {
 
     p.actions->SpawnEnemy();
     p.app.RunFor(0.5);
-    p.Click(Panel::CellPoint(3, 8));
+    p.app.Click(Panel::CellPoint(3, 8));
     EXPECT_EQ(Panel::Enemies().size(), 1u);
 }
 
@@ -339,11 +331,11 @@ TEST(TestPanelFrame, CollapsesOpensShowsAndDrags) {
     EXPECT_EQ(collapsed, TestPanel::CollapsedInsets);
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_FALSE(panel->panelGroup->Interactive());
-    p.Click(Panel::Centre(p.actions->autoSpawnEnemyButton->GetNode()));
+    p.app.Click(Panel::Centre(p.actions->autoSpawnEnemyButton->GetNode()));
     EXPECT_FALSE(p.actions->IsSpawnEnemyAuto()) << "a collapsed body takes no clicks";
 
     // A real click on the title opens it again.
-    p.Click(Panel::Centre(panel->GetNode()));
+    p.app.Click(Panel::Centre(panel->GetNode()));
     p.app.RunFor(0.2);
     EXPECT_TRUE(panel->IsOpen());
     EXPECT_EQ(panel->rectMask->Insets(), TestPanel::OpenInsets);
@@ -386,7 +378,7 @@ TEST(TestPanelFrame, CollapsesOpensShowsAndDrags) {
     Engine::Input::InjectKey(Engine::Key::Backquote, false);
     p.app.Step();
     EXPECT_FALSE(panel->IsShown());
-    p.Click(Panel::Centre(p.actions->autoSpawnEnemyButton->GetNode()));
+    p.app.Click(Panel::Centre(p.actions->autoSpawnEnemyButton->GetNode()));
     EXPECT_FALSE(p.actions->IsSpawnEnemyAuto()) << "a hidden panel takes no clicks";
 }
 

@@ -88,14 +88,6 @@ struct Defeat : ::testing::Test {
         r->WorldCorners(c);
         return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
     }
-    void Click(Engine::Vec2 at) {
-        Engine::Input::InjectMouseMove(at);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, true);
-        app.Step();
-        Engine::Input::InjectMouseButton(0, false);
-        app.Step();
-    }
     int Stops() const { return static_cast<int>(std::count(gameStates.begin(), gameStates.end(), false)); }
 };
 
@@ -149,7 +141,7 @@ TEST_F(Defeat, InputDuringItDoesNothingButTheFinalClickWhichReturnsHomeWithTimeR
     Items::Cards::Card* second = hand->SelectedCard()[1].Get();
     ASSERT_TRUE(first && second);
     // Before the defeat a click selects a hand card.
-    Click(Centre(first->GetNode()));
+    app.Click(Centre(first->GetNode()));
     ASSERT_EQ(Items::Cards::Card::SelectedCard(), first);
     const Engine::Vec2 handCardAt = Centre(second->GetNode());
     TwoAtTheDoor();
@@ -158,24 +150,24 @@ TEST_F(Defeat, InputDuringItDoesNothingButTheFinalClickWhichReturnsHomeWithTimeR
     // A click on another hand card while the interface fades neither selects it nor sends it
     // back to the deck.
     const size_t handCards = hand->SelectedCard().size();
-    Click(handCardAt);
+    app.Click(handCardAt);
     EXPECT_EQ(Items::Cards::Card::SelectedCard(), first);
     EXPECT_EQ(hand->SelectedCard().size(), handCards);
 
     ASSERT_GE(RunUntil([&] { return wasted->CurrentPhase() == Wasted::Phase::Frozen; }), 0);
     // The defeat screen is up; a click before its two seconds are over does nothing.
     const Engine::Vec2 middle = Engine::Platform::ScreenSize() * 0.5f;
-    Click(middle);
+    app.Click(middle);
     app.RunFor(0.5);
     EXPECT_EQ(wasted->CurrentPhase(), Wasted::Phase::Frozen);
     EXPECT_FALSE(Manager::SceneManager::Instance()->IsChangingScene());
     EXPECT_FLOAT_EQ(Engine::Time::Scale(), 0);
 
     app.RunFor(Wasted::ClickableAfter);
-    Click(middle);
+    app.Click(middle);
     EXPECT_EQ(wasted->CurrentPhase(), Wasted::Phase::Returning);
     EXPECT_TRUE(Manager::SceneManager::Instance()->IsChangingScene());
-    Click(middle);  // a second click during the fade home
+    app.Click(middle);  // a second click during the fade home
     app.RunFor(2.5);
     EXPECT_EQ(Engine::Scenes::Current(), "HomeScene");
     EXPECT_EQ(g_homes, 1);
@@ -221,7 +213,7 @@ TEST_F(Defeat, TheSettingsStayShutWhileItRunsByKeyAndByTheirButton) {
     app.Step();
     Engine::Input::InjectKey(Engine::Key::Escape, false);
     app.Step();
-    Click(buttonAt);
+    app.Click(buttonAt);
     app.RunFor(0.5);
     EXPECT_FALSE(settings.popup->isShowing());
     EXPECT_FALSE(GameManager::IsPaused);
@@ -232,6 +224,6 @@ TEST_F(Defeat, TheSettingsStayShutWhileItRunsByKeyAndByTheirButton) {
     // After the defeat screen's two seconds the click still returns home.
     ASSERT_GE(RunUntil([&] { return wasted->CurrentPhase() == Wasted::Phase::Frozen; }), 0);
     app.RunFor(Wasted::ClickableAfter + 0.1);
-    Click(Engine::Platform::ScreenSize() * 0.5f);
+    app.Click(Engine::Platform::ScreenSize() * 0.5f);
     EXPECT_EQ(wasted->CurrentPhase(), Wasted::Phase::Returning);
 }
