@@ -121,10 +121,10 @@ MonkeyRunner* MonkeyRunner::Install(const Options& options) {
     monkey->Next();
     monkey->_state += uint64_t(uint32_t(options.seed)) * 0x9e3779b97f4a7c15ULL;
     monkey->Next();
-    std::printf("monkey: seed %d, %d frames%s%s\n", options.seed, options.frames,
-                options.stayInBattle ? ", kept in the battle" : "",
-                options.restarts > 0 ? (", " + std::to_string(options.restarts) + " restarts").c_str() : "");
-    std::fflush(stdout);
+    // Progress, not a result: standard output carries only the run's findings and samples.
+    std::fprintf(stderr, "monkey: seed %d, %d frames%s%s\n", options.seed, options.frames,
+                 options.stayInBattle ? ", kept in the battle" : "",
+                 options.restarts > 0 ? (", " + std::to_string(options.restarts) + " restarts").c_str() : "");
     return monkey;
 }
 
