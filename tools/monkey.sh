@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
+case "${1:-}" in -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;; esac
 if [ "${1:-}" = "--asan" ]; then build="build-asan"; shift; fi
 seed="${1:-1}"
 frames="${2:-100000}"
