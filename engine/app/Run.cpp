@@ -51,7 +51,9 @@ int Run(const RunOptions& o) {
     SetHeadless(o.headless);
     StartupStep("run");
     if (!o.headless) {
-        // The pictures, the font and the sounds load on other threads while the window system and GL start.
+        // The window system first, while this is the only thread (see StartVideo); then the
+        // pictures, the font and the sounds load on other threads while the window and GL open.
+        if (!Backend::StartVideo()) return 1;
         Sprites::Prefetch();
         Fonts::Prefetch();
         Clips::Prefetch();

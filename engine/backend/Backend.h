@@ -14,6 +14,10 @@ struct WindowOptions {
     bool fullscreen = false;         // desktop fullscreen from the start (the size is kept for leaving it)
 };
 
+// Starts the window system (OpenWindow does it too when it has not been done). A program starts
+// it before any thread of its own: the window system's start may fork a helper process (the
+// session bus's), and a child forked while another thread holds an allocator lock can hang.
+bool StartVideo();
 // Opens the resizable high-DPI window with a GL ES 3.0 context. Without a display it logs an
 // error and returns false; without GL it keeps the window, logs a warning and GlAvailable() is false.
 bool OpenWindow(const WindowOptions& options);

@@ -103,9 +103,9 @@ int ButtonIndex(Uint8 b) {
 }
 }  // namespace
 
-bool OpenWindow(const WindowOptions& o) {
+bool StartVideo() {
     SdlState& s = W();
-    if (s.window) return true;
+    if (s.videoInit) return true;
     // Mouse events synthesised from touches are dropped below; keep SDL from faking touches too.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -113,6 +113,13 @@ bool OpenWindow(const WindowOptions& o) {
         return false;
     }
     s.videoInit = true;
+    return true;
+}
+
+bool OpenWindow(const WindowOptions& o) {
+    SdlState& s = W();
+    if (s.window) return true;
+    if (!StartVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
